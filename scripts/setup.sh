@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything Rovanta needs to build, run and test on Debian 12. Safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git
+  # engine libraries
+  libbox2d-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libopenal-dev
+  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libfmt-dev libhowardhinnant-date-dev
+  # cloud backend
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # windowed smoke test: a virtual display, synthetic clicks, window capture
+  xvfb xdotool imagemagick
+  # fuzzing the save codec with libFuzzer
+  clang
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

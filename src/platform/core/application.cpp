@@ -1,0 +1,84 @@
+#include "platform/core/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+extern char** environ;
+
+namespace rov {
+namespace {
+std::atomic<bool> gQuit{false};
+std::function<void(const std::string&)> gOpenUrl;
+
+bool SafeUrl(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("mailto:", 0) != 0) return false;
+    for (unsigned char c : url)
+        if (c < 0x21 || c == 0x7f) return false;
+    return true;
+}
+}  // namespace
+
+std::string Application::LanguageFromLocale(const std::string& locale) {
+    static const std::map<std::string, std::string> names = {
+        {"ro", "Romanian"}, {"en", "English"}, {"fr", "French"}, {"de", "German"}, {"es", "Spanish"},
+        {"it", "Italian"},  {"pt", "Portuguese"}, {"hu", "Hungarian"}, {"ru", "Russian"}, {"pl", "Polish"},
+    };
+    std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    for (auto& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    auto it = names.find(code);
+    return it == names.end() ? "English" : it->second;
+}
+
+std::string Application::systemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") return LanguageFromLocale(v);
+    }
+    return "English";
+}
+
+std::string Application::DefaultDataPath() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/rovanta";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/rovanta";
+    return "./rovanta-data";
+}
+
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { gOpenUrl = std::move(handler); }
+
+void Application::OpenURL(const std::string& url) {
+    if (gOpenUrl) {
+        gOpenUrl(url);
+        return;
+    }
+    if (!SafeUrl(url)) {
+        Log::Warning("refusing to open address '{}': only http, https and mailto addresses are opened", url);
+        return;
+    }
+    Log::Info("opening {}", url);
+    // No shell: the address is passed as one argument.
+    pid_t pid = 0;
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        Log::Warning("cannot open {}: xdg-open is not available", url);
+}
+
+void Application::Quit() { gQuit = true; }
+bool Application::quitRequested() { return gQuit; }
+void Application::ResetQuit() { gQuit = false; }
+
+void Application::SetFocus(bool focused) {
+    isFocused = focused;
+    if (auto* e = Engine::TryCurrent()) e->BroadcastFocus(focused);
+}
+void Application::SetPaused(bool paused) {
+    if (auto* e = Engine::TryCurrent()) e->BroadcastPause(paused);
+}
+
+}  // namespace rov

@@ -1,0 +1,36 @@
+#pragma once
+// What the game may ask of the application: where to keep data, its identity, the device
+// language, opening addresses, quitting and focus.
+#include <functional>
+#include <string>
+
+namespace rov {
+
+class Application {
+public:
+    static inline std::string persistentDataPath;
+    static inline std::string version = ROVANTA_VERSION;
+    static inline std::string identifier = "com.rovanta.game";
+    static inline std::string productName = "Rovanta";
+    static inline bool isEditor = false;
+    static inline bool isFocused = true;
+
+    // The device language as an English name ("Romanian", "English", "French", ...), from the
+    // locale (LC_ALL, LC_MESSAGES, LANG); "English" when unknown.
+    static std::string systemLanguage();
+    static std::string LanguageFromLocale(const std::string& locale);
+    // The default data folder: $XDG_DATA_HOME/rovanta, else ~/.local/share/rovanta.
+    static std::string DefaultDataPath();
+
+    static void OpenURL(const std::string& url);
+    static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
+    static void Quit();
+    static bool quitRequested();
+    static void ResetQuit();
+
+    // Platform events, passed on to every component.
+    static void SetFocus(bool focused);
+    static void SetPaused(bool paused);
+};
+
+}  // namespace rov

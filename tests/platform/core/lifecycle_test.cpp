@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+
+using namespace rov;
+
+namespace {
+std::vector<std::string> gEvents;
+
+class Recorder : public Component {
+    ROV_COMPONENT(Recorder)
+public:
+    std::string id;
+    bool spawnInUpdate = false;
+    void Awake() override { gEvents.push_back(id + ".Awake"); }
+    void OnEnable() override { gEvents.push_back(id + ".OnEnable"); }
+    void Start() override { gEvents.push_back(id + ".Start"); }
+    void FixedUpdate() override { gEvents.push_back(id + ".FixedUpdate"); }
+    void Update() override {
+        gEvents.push_back(id + ".Update");
+        if (spawnInUpdate) {
+            spawnInUpdate = false;
+            auto* go = GameObject::Create("spawned");
+            go->AddComponent<Recorder>()->id = "S";
+        }
+    }
+    void LateUpdate() override { gEvents.push_back(id + ".LateUpdate"); }
+    void OnDisable() override { gEvents.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { gEvents.push_back(id + ".OnDestroy"); }
+};
+
+std::vector<std::string> Take() {
+    auto e = gEvents;
+    gEvents.clear();
+    return e;
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { gEvents.clear(); }
+    Engine engine;
+};
+}  // namespace
+
+TEST_F(LifecycleTest, FirstFrameRunsHooksInOrder) {
+    auto* go = GameObject::Create("a");
+    auto* r = go->AddComponent<Recorder>();
+    r->id = "A";
+    // AddComponent on an active object wakes it at once (id is set afterwards, so no name).
+    EXPECT_EQ(Take(), (std::vector<std::string>{".Awake", ".OnEnable"}));
+    engine.Tick(0.02);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdate) {
+    auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+    r->id = "A";
+    r->spawnInUpdate = true;
+    engine.Tick(0.01);  // no fixed step at 0.01
+    Take();
+    engine.Tick(0.01);  // accumulator reaches 0.02: one fixed step
+    auto ev = Take();
+    std::vector<std::string> expected{"S.Start", "A.FixedUpdate", "S.FixedUpdate", "A.Update", "S.Update",
+                                      "A.LateUpdate", "S.LateUpdate"};
+    // S was created with id "" then renamed; its Awake/OnEnable happened inside frame 1.
+    EXPECT_EQ(ev, expected);
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivationOnly) {
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    r->id = "A";
+    engine.Tick(0.02);
+    EXPECT_TRUE(Take().empty());
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake", "A.OnEnable"}));
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.OnDisable", "A.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtFrameEndAndRefsGoNull) {
+    auto* go = GameObject::Create("a");
+    auto* child = GameObject::Create("child", go->transform());
+    auto* r = child->AddComponent<Recorder>();
+    r->id = "C";
+    Ref<Recorder> ref = r;
+    Ref<GameObject> goRef = go;
+    engine.Tick(0.02);
+    Take();
+
+    struct Killer : Component {
+        ROV_COMPONENT(Killer)
+        Ref<GameObject> victim;
+        void Update() override {
+            Destroy(victim.get());
+            // Still there until the frame ends.
+            EXPECT_TRUE(static_cast<bool>(victim));
+        }
+    };
+    GameObject::Create("k")->AddComponent<Killer>()->victim = go;
+    engine.Tick(0.02);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(goRef);
+    auto ev = Take();
+    ASSERT_GE(ev.size(), 2u);
+    EXPECT_EQ(ev[ev.size() - 2], "C.OnDisable");
+    EXPECT_EQ(ev.back(), "C.OnDestroy");
+    EXPECT_EQ(GameObject::Find("child"), nullptr);
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndStartWaitsForEnable) {
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    auto* r = go->AddComponent<Recorder>();
+    r->id = "A";
+    r->SetEnabled(false);
+    go->SetActive(true);
+    engine.Tick(0.02);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake"}));
+    r->SetEnabled(true);
+    engine.Tick(0.02);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"}));
+}
+
+TEST(FixedStepTest, StepCountFollowsScaledTime) {
+    struct Case {
+        double frame;
+        float scale;
+        int frames;
+        int expectedSteps;
+    };
+    const Case cases[] = {
+        {1.0 / 60, 1.0f, 60, 50},   // 1 s of frames at 60 Hz
+        {1.0 / 60, 0.5f, 60, 25},   // half speed
+        {1.0 / 60, 0.0f, 60, 0},    // paused: no physics at all
+        {0.02, 1.0f, 10, 10},       // one step a frame
+        {0.05, 1.0f, 4, 10},        // 2.5 steps a frame, carried over
+        {1.0 / 30, 2.0f, 30, 100},  // fast-forward
+    };
+    for (const auto& c : cases) {
+        Engine engine;
+        Time::timeScale = c.scale;
+        int steps = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            engine.Tick(c.frame);
+            steps += engine.fixedStepsLastFrame();
+        }
+        EXPECT_EQ(steps, c.expectedSteps) << "frame " << c.frame << " scale " << c.scale;
+        if (c.scale == 0.0f) {
+            EXPECT_EQ(Time::deltaTime, 0.0f);
+            EXPECT_GT(Time::unscaledDeltaTime, 0.0f);
+        }
+    }
+}
+
+TEST(FixedStepTest, DeltaTimeInsideFixedUpdateIsTheFixedStep) {
+    Engine engine;
+    struct Probe : Component {
+        ROV_COMPONENT(Probe)
+        float seen = -1;
+        void FixedUpdate() override { seen = Time::deltaTime; }
+    };
+    auto* p = GameObject::Create("p")->AddComponent<Probe>();
+    engine.Tick(0.05);
+    EXPECT_FLOAT_EQ(p->seen, 0.02f);
+    EXPECT_FLOAT_EQ(Time::deltaTime, 0.05f);
+}
