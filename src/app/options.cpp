@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace rov::app {
+namespace {
+bool ParseInt(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+}  // namespace
+
+const char* Usage() {
+    return "usage: rovanta [--data-dir DIR] [--backend URL|offline] [--account ID] [--lang English|Romanian]\n"
+           "               [--dev] [--headless] [--scene NAME] [--play LEVEL:VEHICLE:CHARACTER]\n"
+           "               [--script FILE] [--seconds S] [--screenshot FILE.png] [--size WxH]\n"
+           "               [--link URL] [--seed N]\n"
+           "  --headless      no window and no sound; frames of 1/60 s as fast as possible\n"
+           "                  (without --seconds or --script it runs 10 simulated seconds)\n"
+           "  --play L:V:C    with --dev: start level L with vehicle tile V and driver C\n"
+           "  --script FILE   drive the game through its own buttons, one command a line\n"
+           "  --screenshot F  write the last frame as a PNG\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](std::string msg) {
+        r.error = std::move(msg);
+        return r;
+    };
+    using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
+    std::map<std::string, Setter> withValue = {
+        {"--data-dir", [&](const std::string& v) { o.dataDir = v; return std::string(); }},
+        {"--backend", [&](const std::string& v) { o.backend = v; return std::string(); }},
+        {"--account", [&](const std::string& v) { o.account = v; return std::string(); }},
+        {"--lang",
+         [&](const std::string& v) {
+             if (v != "English" && v != "Romanian") return std::string("--lang takes English or Romanian");
+             o.lang = v;
+             return std::string();
+         }},
+        {"--scene", [&](const std::string& v) { o.scene = v; return std::string(); }},
+        {"--play",
+         [&](const std::string& v) {
+             long long n[3];
+             size_t a = v.find(':'), b = a == std::string::npos ? a : v.find(':', a + 1);
+             if (b == std::string::npos || !ParseInt(v.substr(0, a), n[0]) || !ParseInt(v.substr(a + 1, b - a - 1), n[1]) ||
+                 !ParseInt(v.substr(b + 1), n[2]))
+                 return std::string("--play takes LEVEL:VEHICLE:CHARACTER, e.g. 1:1:1");
+             if (n[0] < 1 || n[0] > 5 || n[1] < 1 || n[1] > 8 || n[2] < 1 || n[2] > 5)
+                 return std::string("--play: level 1-5, vehicle 1-8, character 1-5");
+             o.play = PlaySpec{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2])};
+             return std::string();
+         }},
+        {"--script", [&](const std::string& v) { o.script = v; return std::string(); }},
+        {"--seconds",
+         [&](const std::string& v) {
+             double s;
+             if (!ParseDouble(v, s) || s < 0 || s > 1e6) return std::string("--seconds takes a number of seconds");
+             o.seconds = s;
+             return std::string();
+         }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             if (v.size() < 5 || v.substr(v.size() - 4) != ".png") return std::string("--screenshot takes a FILE.png");
+             o.screenshot = v;
+             return std::string();
+         }},
+        {"--size",
+         [&](const std::string& v) {
+             long long w, h;
+             size_t x = v.find('x');
+             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 160 ||
+                 h < 120 || w > 7680 || h > 4320)
+                 return std::string("--size takes WIDTHxHEIGHT, e.g. 1280x720");
+             o.width = static_cast<int>(w);
+             o.height = static_cast<int>(h);
+             return std::string();
+         }},
+        {"--link", [&](const std::string& v) { o.link = v; return std::string(); }},
+        {"--seed",
+         [&](const std::string& v) {
+             long long s;
+             if (!ParseInt(v, s) || s < 0) return std::string("--seed takes a whole number");
+             o.seed = static_cast<unsigned long long>(s);
+             return std::string();
+         }},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (auto it = withValue.find(a); it != withValue.end()) {
+            if (i + 1 >= args.size()) return fail(a + " needs a value");
+            std::string err = it->second(args[++i]);
+            if (!err.empty()) return fail(err);
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    if (o.play && !o.dev) return fail("--play needs --dev");
+    if (o.play && !o.scene.empty()) return fail("--play and --scene cannot be combined");
+    return r;
+}
+
+}  // namespace rov::app

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+using namespace rov::app;
+
+TEST(OptionsTest, GoodCommandLines) {
+    auto r = ParseOptions({"--headless", "--dev", "--play", "2:7:3", "--seconds", "12.5", "--screenshot", "a.png",
+                           "--size", "800x600", "--seed", "9", "--lang", "Romanian", "--data-dir", "/tmp/x"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    ASSERT_TRUE(r.options.play);
+    EXPECT_EQ(r.options.play->level, 2);
+    EXPECT_EQ(r.options.play->vehicle, 7);
+    EXPECT_EQ(r.options.play->character, 3);
+    EXPECT_DOUBLE_EQ(*r.options.seconds, 12.5);
+    EXPECT_EQ(r.options.width, 800);
+    EXPECT_EQ(*r.options.seed, 9u);
+    EXPECT_EQ(r.options.lang, "Romanian");
+    EXPECT_EQ(r.options.dataDir, "/tmp/x");
+    EXPECT_EQ(ParseOptions({}).error, "");
+}
+
+TEST(OptionsTest, BadCommandLinesSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--fly"}, "unknown option --fly"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "ten"}, "--seconds takes a number of seconds"},
+        {{"--seconds", "-1"}, "--seconds takes a number of seconds"},
+        {{"--seconds", "nan"}, "--seconds takes a number of seconds"},
+        {{"--dev", "--play", "1:1"}, "--play takes LEVEL:VEHICLE:CHARACTER, e.g. 1:1:1"},
+        {{"--dev", "--play", "6:1:1"}, "--play: level 1-5, vehicle 1-8, character 1-5"},
+        {{"--dev", "--play", "1:9:1"}, "--play: level 1-5, vehicle 1-8, character 1-5"},
+        {{"--play", "1:1:1"}, "--play needs --dev"},
+        {{"--lang", "French"}, "--lang takes English or Romanian"},
+        {{"--size", "10x10"}, "--size takes WIDTHxHEIGHT, e.g. 1280x720"},
+        {{"--size", "1280"}, "--size takes WIDTHxHEIGHT, e.g. 1280x720"},
+        {{"--screenshot", "shot.jpg"}, "--screenshot takes a FILE.png"},
+        {{"--seed", "-3"}, "--seed takes a whole number"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
+}
