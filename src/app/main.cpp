@@ -1,1 +1,20 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = rov::app::ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "rovanta: %s\n%s", parsed.error.c_str(), rov::app::Usage());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(rov::app::Usage(), stdout);
+        return 0;
+    }
+    return rov::app::GameApp().Run(parsed.options);
+}

@@ -91,7 +91,10 @@ void Engine::SetSceneOf(GameObject* root, int sceneHandle) {
 void Engine::OnComponentAttached(Component* c) {
     componentList_.push_back(c);
     if (c->owner_->activeInHierarchy()) {
+        std::shared_ptr<ObjectLife> life = c->life();
         Awaken(c);
+        // Awake may have destroyed its own object at once (a second singleton, outside a frame).
+        if (!life->target) return;
         if (c->enabled_ && !c->markedForDestroy()) Enable(c);
     }
 }

@@ -13,15 +13,19 @@
 
 namespace rov {
 
-// A GPU (or software) texture. Owned through shared pointers; freed with its renderer.
+// A GPU (or software) texture. Owned through shared pointers; freed with its renderer: when the
+// renderer goes first, `handle` turns null and drawing the texture does nothing.
 struct Texture {
     SDL_Texture* handle = nullptr;
     int width = 0, height = 0;
     std::string name;
+    SDL_Renderer* owner = nullptr;
     Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     ~Texture();
+    // Frees every texture made on `renderer` (before the renderer itself is destroyed).
+    static void ReleaseAllOf(SDL_Renderer* renderer);
 };
 using TextureRef = std::shared_ptr<Texture>;
 
@@ -34,13 +38,15 @@ struct Sprite {
     std::string name;
     int width() const { return region.w ? region.w : (texture ? texture->width : 0); }
     int height() const { return region.h ? region.h : (texture ? texture->height : 0); }
+    // The region as a source rectangle for Graphics::DrawTexture (null = whole texture).
+    const SDL_Rect* source() const { return region.w && region.h ? &region : nullptr; }
 };
 using SpriteRef = std::shared_ptr<Sprite>;
 
 struct Vertex2D {
     Vector2 position;  // screen pixels
     Color color;
-    Vector2 uv;        // 0..1, may exceed 1 for tiling when the texture repeats
+    Vector2 uv;        // 0..1 with v = 0 at the texture's top row; beyond 0..1 the texture repeats
 };
 
 class Graphics {
@@ -53,22 +59,53 @@ public:
     void Clear(Color c);
     void FillRect(const Rect& r, Color c);
     void DrawRectOutline(const Rect& r, Color c, float thickness);
+    // A line of the given thickness in pixels (a quad, so it can be thick and slanted).
+    void DrawLine(Vector2 a, Vector2 b, Color c, float thickness = 1.0f);
     // src in texture pixels (empty = whole texture), dst in screen pixels; rotation in degrees
     // clockwise on screen about `pivot` (pixels from dst's top left).
     void DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint = Color::white(),
                      float rotationDeg = 0.0f, std::optional<Vector2> pivot = std::nullopt, bool flipX = false,
                      bool flipY = false);
-    // Triangles; `texture` may be null for plain colour.
+    // Triangles; `texture` may be null for plain colour. UVs outside 0..1 repeat the texture
+    // (the triangles are cut along the tile edges, since SDL cannot wrap by itself).
     void DrawGeometry(const Texture* texture, const std::vector<Vertex2D>& vertices, const std::vector<int>& indices);
+    // The same with SDL's own vertex type and no wrapping: every UV must already be in 0..1.
+    void DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                         int indexCount);
+    // Clipping in screen pixels; an empty rectangle hides everything until the clip is reset.
     void SetClip(std::optional<Rect> clip);
+    std::optional<Rect> clip() const { return clip_; }
 
-    // Textures made from pixels (RGBA8, row-major, top row first).
+    // Textures made from pixels, one uint32 per pixel as 0xRRGGBBAA (straight alpha), row-major,
+    // top row first. Null (with one log line) when the size is bad or SDL refuses.
     TextureRef CreateTexture(int w, int h, const std::vector<uint32_t>& rgba, const std::string& name,
                              bool linearFilter = true);
     TextureRef CreateTexture(SDL_Surface* surface, const std::string& name, bool linearFilter = true);
 
+    // Number of draw calls issued since the counter was last reset (for benchmarks and tests).
+    int drawCalls() const { return drawCalls_; }
+    void ResetDrawCalls() { drawCalls_ = 0; }
+
 private:
     SDL_Renderer* renderer_;
+    bool software_ = false;
+    std::optional<Rect> clip_;
+    bool clipEmpty_ = false;
+    int drawCalls_ = 0;
+    std::vector<SDL_Vertex> scratch_;
+    std::vector<int> scratchIndices_;
+    std::vector<SDL_Vertex> clampScratch_;
 };
+
+// Cuts textured triangles along integer UV lines so each piece lies inside one tile, with its
+// UVs moved into 0..1 (repeat) or pinned to the nearest texture edge outside the first tile
+// (clamp). Appends to `outVertices`/`outIndices`; triangles naming missing vertices are dropped.
+void SplitIntoTextureTiles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                           std::vector<SDL_Vertex>& outVertices, std::vector<int>& outIndices, bool repeat = true);
+
+inline SDL_Color ToSDLColor(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(Mathf::Clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return SDL_Color{b(c.r), b(c.g), b(c.b), b(c.a)};
+}
 
 }  // namespace rov

@@ -5,19 +5,46 @@
 
 namespace rov {
 
-FakeWorker::FakeWorker() : thread_([this] { Loop(); }) {}
+struct FakeWorker::Inner {
+    using Clock = std::chrono::steady_clock;
+    struct Job {
+        Clock::time_point due;
+        std::uint64_t seq;
+        std::function<void()> run;
+    };
+    struct Later {
+        bool operator()(const Job& a, const Job& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::priority_queue<Job, std::vector<Job>, Later> jobs;
+    std::uint64_t nextSeq = 0;
+    bool running = false;
+    bool stop = false;
+};
+
+FakeWorker::FakeWorker() : inner_(std::make_shared<Inner>()) {
+    thread_ = std::thread([inner = inner_] { Loop(inner); });
+}
 
 FakeWorker::~FakeWorker() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        std::lock_guard<std::mutex> lock(inner_->mutex);
+        inner_->stop = true;
     }
-    wake_.notify_all();
-    thread_.join();
-    std::priority_queue<Job, std::vector<Job>, Later> dropped;
+    inner_->wake.notify_all();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();  // the loop ends by itself once this job returns
+    } else {
+        thread_.join();
+    }
+    std::priority_queue<Inner::Job, std::vector<Inner::Job>, Inner::Later> dropped;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        dropped.swap(jobs_);
+        std::lock_guard<std::mutex> lock(inner_->mutex);
+        dropped.swap(inner_->jobs);
     }
     // Released outside the lock: dropping a job cancels its task, whose continuations may post.
 }
@@ -25,34 +52,34 @@ FakeWorker::~FakeWorker() {
 void FakeWorker::Schedule(std::chrono::milliseconds delay, std::function<void()> job) {
     if (!job) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_) return;
-        jobs_.push(Job{Clock::now() + delay, nextSeq_++, std::move(job)});
+        std::lock_guard<std::mutex> lock(inner_->mutex);
+        if (inner_->stop) return;
+        inner_->jobs.push(Inner::Job{Inner::Clock::now() + delay, inner_->nextSeq++, std::move(job)});
     }
-    wake_.notify_all();
+    inner_->wake.notify_all();
 }
 
 bool FakeWorker::WaitIdle(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return idle_.wait_for(lock, timeout, [this] { return jobs_.empty() && !running_; });
+    std::unique_lock<std::mutex> lock(inner_->mutex);
+    return inner_->idle.wait_for(lock, timeout, [this] { return inner_->jobs.empty() && !inner_->running; });
 }
 
-void FakeWorker::Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_) {
-        if (jobs_.empty()) {
-            idle_.notify_all();
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+void FakeWorker::Loop(const std::shared_ptr<Inner>& in) {
+    std::unique_lock<std::mutex> lock(in->mutex);
+    while (!in->stop) {
+        if (in->jobs.empty()) {
+            in->idle.notify_all();
+            in->wake.wait(lock, [&] { return in->stop || !in->jobs.empty(); });
             continue;
         }
-        auto due = jobs_.top().due;
-        if (Clock::now() < due) {
-            wake_.wait_until(lock, due);
+        auto due = in->jobs.top().due;
+        if (Inner::Clock::now() < due) {
+            in->wake.wait_until(lock, due);
             continue;
         }
-        Job job = jobs_.top();
-        jobs_.pop();
-        running_ = true;
+        Inner::Job job = in->jobs.top();
+        in->jobs.pop();
+        in->running = true;
         lock.unlock();
         try {
             job.run();
@@ -63,8 +90,8 @@ void FakeWorker::Loop() {
         }
         job.run = nullptr;  // release captured promises before reporting idle
         lock.lock();
-        running_ = false;
-        if (jobs_.empty()) idle_.notify_all();
+        in->running = false;
+        if (in->jobs.empty()) in->idle.notify_all();
     }
 }
 
@@ -103,8 +130,5 @@ void CallLog::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
 }
-
-FakeService::FakeService(std::shared_ptr<FakeWorker> worker)
-    : worker_(worker ? std::move(worker) : std::make_shared<FakeWorker>()) {}
 
 }  // namespace rov

@@ -36,26 +36,11 @@ public:
     std::thread::id ThreadId() const { return thread_.get_id(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    struct Job {
-        Clock::time_point due;
-        std::uint64_t seq;
-        std::function<void()> run;
-    };
-    struct Later {
-        bool operator()(const Job& a, const Job& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
-    };
-    void Loop();
+    struct Inner;
+    static void Loop(const std::shared_ptr<Inner>& inner);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::priority_queue<Job, std::vector<Job>, Later> jobs_;
-    std::uint64_t nextSeq_ = 0;
-    bool running_ = false;
-    bool stop_ = false;
+    // Shared with the thread, so a job that drops the last reference to its worker stays safe.
+    std::shared_ptr<Inner> inner_;
     std::thread thread_;
 };
 
@@ -95,10 +80,16 @@ struct Outcome {
 template <typename T>
 void Resolve(TaskCompletionSource<T>& promise, Outcome<T> outcome) {
     switch (outcome.status) {
-        case TaskStatus::Succeeded: promise.SetResult(std::move(outcome.value)); break;
-        case TaskStatus::Faulted: promise.SetException(std::move(outcome.error)); break;
+        case TaskStatus::Succeeded:
+            promise.SetResult(std::move(outcome.value));
+            break;
+        case TaskStatus::Faulted:
+            promise.SetException(std::move(outcome.error));
+            break;
         case TaskStatus::Canceled:
-        case TaskStatus::Pending: promise.SetCanceled(); break;
+        case TaskStatus::Pending:
+            promise.SetCanceled();
+            break;
     }
 }
 
@@ -133,38 +124,50 @@ private:
     Outcome<T> default_;
 };
 
-// What every fake has: its call log, its worker and the delay before a completion.
+// Finishes the returned task with `work()`'s outcome, on the worker, after `delay`.
+template <typename T, typename Work>
+Task<T> ScheduleOutcome(FakeWorker& worker, std::chrono::milliseconds delay, Work work) {
+    TaskCompletionSource<T> promise;
+    Task<T> task = promise.GetTask();
+    worker.Schedule(delay, [promise, work = std::move(work)]() mutable { Resolve<T>(promise, work()); });
+    return task;
+}
+
+// What a fake and the objects it hands out share: the call log, the worker and the delay before a
+// completion. Held by shared_ptr so an object that outlives its fake stays safe.
+struct FakeCore {
+    explicit FakeCore(std::shared_ptr<FakeWorker> w)
+        : worker(w ? std::move(w) : std::make_shared<FakeWorker>()) {}
+    CallLog calls;
+    std::shared_ptr<FakeWorker> worker;
+    std::atomic<long long> delayMs{0};
+    std::chrono::milliseconds Delay() const { return std::chrono::milliseconds(delayMs.load()); }
+};
+
 class FakeService {
 public:
-    explicit FakeService(std::shared_ptr<FakeWorker> worker);
+    explicit FakeService(std::shared_ptr<FakeWorker> worker)
+        : core_(std::make_shared<FakeCore>(std::move(worker))) {}
     virtual ~FakeService() = default;
 
-    void SetDelay(std::chrono::milliseconds delay) { delayMs_.store(delay.count()); }
-    std::chrono::milliseconds Delay() const { return std::chrono::milliseconds(delayMs_.load()); }
-    const CallLog& Calls() const { return calls_; }
-    CallLog& Calls() { return calls_; }
-    FakeWorker& Worker() { return *worker_; }
-    const std::shared_ptr<FakeWorker>& SharedWorker() const { return worker_; }
+    void SetDelay(std::chrono::milliseconds delay) { core_->delayMs.store(delay.count()); }
+    std::chrono::milliseconds Delay() const { return core_->Delay(); }
+    const CallLog& Calls() const { return core_->calls; }
+    CallLog& Calls() { return core_->calls; }
+    FakeWorker& Worker() { return *core_->worker; }
 
 protected:
-    // Runs `work` on the worker after the delay and finishes the returned task with its outcome.
     template <typename T, typename Work>
     Task<T> Later(Work work) {
-        TaskCompletionSource<T> promise;
-        Task<T> task = promise.GetTask();
-        worker_->Schedule(Delay(), [promise, work = std::move(work)]() mutable {
-            Resolve<T>(promise, work());
-        });
-        return task;
+        return ScheduleOutcome<T>(*core_->worker, core_->Delay(), std::move(work));
     }
     void Record(std::string method, nlohmann::json args = nlohmann::json::object()) {
-        calls_.Record(std::move(method), std::move(args));
+        core_->calls.Record(std::move(method), std::move(args));
     }
+    const std::shared_ptr<FakeCore>& Core() const { return core_; }
 
 private:
-    CallLog calls_;
-    std::shared_ptr<FakeWorker> worker_;
-    std::atomic<long long> delayMs_{0};
+    std::shared_ptr<FakeCore> core_;
 };
 
 }  // namespace rov

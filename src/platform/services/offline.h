@@ -57,13 +57,17 @@ public:
 class OfflineFileStore final : public FileStore {
 public:
     Task<Unit> PutBytes(const std::string&, Bytes) override { return Task<Unit>::FromError(kOfflineError); }
-    Task<Bytes> GetBytes(const std::string&, std::size_t) override { return Task<Bytes>::FromError(kOfflineError); }
+    Task<Bytes> GetBytes(const std::string&, std::size_t) override {
+        return Task<Bytes>::FromError(kOfflineError);
+    }
 };
 
 class OfflineRemoteConfig final : public RemoteConfig {
 public:
     void SetDefaults(const std::map<std::string, std::string>& defaults) override;
-    Task<Unit> SetSettings(const RemoteConfigSettings&) override { return Task<Unit>::FromError(kOfflineError); }
+    Task<Unit> SetSettings(const RemoteConfigSettings&) override {
+        return Task<Unit>::FromError(kOfflineError);
+    }
     Task<bool> FetchAndActivate() override { return Task<bool>::FromError(kOfflineError); }
     std::string GetString(const std::string& key) const override;
 
@@ -124,7 +128,9 @@ public:
 
 class OfflineHttpClient final : public HttpClient {
 public:
-    Task<HttpResponse> Send(const HttpRequest&) override { return Task<HttpResponse>::FromError(kOfflineError); }
+    Task<HttpResponse> Send(const HttpRequest&) override {
+        return Task<HttpResponse>::FromError(kOfflineError);
+    }
 };
 
 class OfflineBrowser final : public Browser {

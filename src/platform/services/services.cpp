@@ -73,8 +73,12 @@ void Services::Set(Services s) {
     // `old` is released here, outside the lock: a service's destructor may stop its own threads.
 }
 
-ScopedServices::ScopedServices(Services services) : previous_(Services::Get()) { Services::Set(std::move(services)); }
+ScopedServices::ScopedServices(Services services) : previous_(Services::Get()) {
+    Services::Set(std::move(services));
+}
 
-ScopedServices::~ScopedServices() { Services::Set(std::move(previous_)); }
+ScopedServices::~ScopedServices() {
+    Services::Set(std::move(previous_));
+}
 
 }  // namespace rov

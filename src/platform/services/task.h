@@ -182,9 +182,8 @@ public:
     void ContinueOnMainThread(F f) const {
         if (!state_) return;
         auto shared = std::make_shared<F>(std::move(f));
-        AddContinuation([shared](const Task<T>& t) {
-            MainThreadDispatcher::Post([shared, t] { (*shared)(t); });
-        });
+        AddContinuation(
+            [shared](const Task<T>& t) { MainThreadDispatcher::Post([shared, t] { (*shared)(t); }); });
     }
 
     // Blocks until the task finishes or the timeout passes; true when finished. For tests and tools:
@@ -235,14 +234,14 @@ public:
                                  std::string());
     }
     template <typename U = T>
-        requires std::is_same_v<U, Unit>
-    bool SetResult() {
-        return SetResult(Unit{});
-    }
+    requires std::is_same_v<U, Unit>
+    bool SetResult() { return SetResult(Unit{}); }
     bool SetException(std::string message) {
         return detail::Finish<T>(state_, TaskStatus::Faulted, std::nullopt, std::move(message));
     }
-    bool SetCanceled() { return detail::Finish<T>(state_, TaskStatus::Canceled, std::nullopt, std::string()); }
+    bool SetCanceled() {
+        return detail::Finish<T>(state_, TaskStatus::Canceled, std::nullopt, std::string());
+    }
 
 private:
     std::shared_ptr<detail::TaskState<T>> state_;

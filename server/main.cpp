@@ -1,0 +1,155 @@
+// rovanta-cloud: the game's cloud backend.
+//   rovanta-cloud [--listen HOST:PORT] [--db sqlite:PATH | --db postgresql://... | --db CONNINFO] [--config FILE]
+// Port 0 picks a free port. The first line on standard output is always "listening on HOST:PORT".
+#include <httplib.h>
+
+#include <atomic>
+#include <sys/socket.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "config.h"
+#include "limits.h"
+#include "service.h"
+#include "storage.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rovanta-cloud [--listen HOST:PORT] [--db sqlite:PATH | --db postgresql://... | --db CONNINFO] "
+    "[--config FILE]\n";
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::string db = "sqlite:rovanta-cloud.sqlite";
+    std::string configPath;
+};
+
+bool ParseListen(const std::string& s, Options& o) {
+    auto colon = s.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return false;
+    std::string port = s.substr(colon + 1);
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    int p = std::stoi(port);
+    if (p > 65535) return false;
+    o.host = s.substr(0, colon);
+    o.port = p;
+    return true;
+}
+
+int Fail(const std::string& message, int code = 2) {
+    std::fprintf(stderr, "rovanta-cloud: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace rov::cloud;
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--listen") {
+            if (!value(v) || !ParseListen(v, opt)) return Fail("--listen needs HOST:PORT\n" + std::string(kUsage));
+        } else if (a == "--db") {
+            if (!value(opt.db) || opt.db.empty()) return Fail("--db needs a value\n" + std::string(kUsage));
+        } else if (a == "--config") {
+            if (!value(opt.configPath)) return Fail("--config needs a file\n" + std::string(kUsage));
+        } else {
+            return Fail(fmt::format("unknown argument '{}'\n{}", a, kUsage));
+        }
+    }
+
+    Config config;
+    if (!opt.configPath.empty()) {
+        std::string error;
+        auto loaded = LoadConfig(opt.configPath, error);
+        if (!loaded) return Fail(error);
+        config = std::move(*loaded);
+    }
+
+    // Signals are taken by sigwait below; block them before any thread starts so that none of
+    // the request threads receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<Storage> storage;
+    try {
+        storage = OpenStorage(opt.db, static_cast<std::size_t>(config.workerThreads));
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+
+    CloudService service(config, *storage);
+    httplib::Server server;
+    const auto threads = static_cast<std::size_t>(config.workerThreads);
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server.set_payload_max_length(limits::kMaxPayloadBytes);
+    server.set_read_timeout(10, 0);
+    server.set_write_timeout(10, 0);
+    // An idle kept-alive connection holds a request thread, and shutdown waits for it: keep it short.
+    server.set_keep_alive_timeout(2);
+    // The library's default adds SO_REUSEPORT, which would let a second server bind the same port
+    // and silently share its traffic; a taken port must be an error.
+    server.set_socket_options([](httplib::socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server.set_keep_alive_max_count(10000);
+    service.Install(server);
+
+    int port = opt.port;
+    if (port == 0) {
+        port = server.bind_to_any_port(opt.host);
+        if (port <= 0) return Fail(fmt::format("cannot listen on {}:0", opt.host));
+    } else if (!server.bind_to_port(opt.host, port)) {
+        return Fail(fmt::format("cannot listen on {}:{}", opt.host, port));
+    }
+    std::printf("listening on %s:%d\n", opt.host.c_str(), port);
+    std::fflush(stdout);
+
+    std::atomic<bool> listenEnded{false};
+    std::thread listener([&] {
+        server.listen_after_bind();
+        listenEnded = true;
+    });
+
+    int code = 0;
+    const timespec tick{0, 200 * 1000 * 1000};
+    while (true) {
+        int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (sig == SIGTERM || sig == SIGINT) {
+            LogLine(fmt::format("signal {}: stopping", sig));
+            break;
+        }
+        if (listenEnded) {
+            LogLine("listener stopped unexpectedly");
+            code = 1;
+            break;
+        }
+    }
+    server.stop();
+    listener.join();
+    storage.reset();
+    return code;
+}

@@ -1,0 +1,143 @@
+#include "app/game_app.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "content/scenes.h"
+#include "platform/audio/audio_device.h"
+#include "platform/core/core.h"
+#include "platform/input/input.h"
+#include "platform/input/script.h"
+#include "platform/render/renderer.h"
+#include "platform/services/dispatch.h"
+
+namespace rov::app {
+namespace {
+
+// Runs work that service completions handed to the main thread, once per frame.
+class DispatchSystem : public System {
+public:
+    void OnFrameStart() override { MainThreadDispatcher::Drain(); }
+};
+
+void PrepareEnvironment(const Options& o) {
+    if (o.headless) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        // SDL warns without one; a private temporary folder is enough.
+        char tmpl[] = "/tmp/rovanta-runtime-XXXXXX";
+        if (char* d = mkdtemp(tmpl)) setenv("XDG_RUNTIME_DIR", d, 0);
+    }
+}
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kDefaultHeadlessSeconds = 10.0;
+
+}  // namespace
+
+int GameApp::Run(const Options& o) {
+    PrepareEnvironment(o);
+
+    std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+    std::string err;
+    if (!files::EnsureWritableDirectory(dataDir, &err)) {
+        std::fprintf(stderr, "rovanta: %s\n", err.c_str());
+        return 1;
+    }
+    Application::persistentDataPath = dataDir;
+    Application::isEditor = o.dev;
+    Application::ResetQuit();
+    Prefs::Open(files::Join(dataDir, "prefs.json"));
+    Random::InitState(o.seed.value_or(static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count())));
+
+    Engine engine;
+    engine.AdoptSystem(std::make_unique<DispatchSystem>());
+
+    std::unique_ptr<Renderer> renderer =
+        o.headless ? Renderer::CreateOffscreen(o.width, o.height, &err)
+                   : Renderer::CreateWindowed(Application::productName, o.width, o.height, &err);
+    if (!renderer) {
+        std::fprintf(stderr, "rovanta: %s\n", err.c_str());
+        return 1;
+    }
+    engine.AddSystem(renderer.get());
+
+    AudioDevice::Options audioOptions;
+    audioOptions.open = !o.headless;
+    audioOptions.nullDriver = o.headless;
+    AudioDevice audio(audioOptions);
+    engine.AddSystem(&audio);
+
+    Input input;
+    engine.AddSystem(&input);
+
+    std::unique_ptr<ScriptRunner> script;
+    if (!o.script.empty()) {
+        script = std::make_unique<ScriptRunner>();
+        content::RegisterScriptCommands(*script);
+        if (!script->LoadFile(o.script)) {
+            std::fprintf(stderr, "rovanta: %s\n", script->error().c_str());
+            return 2;
+        }
+        script->SetScreenshot([&](const std::string& path) { return renderer->SaveScreenshot(path); });
+        engine.AddSystem(script.get());
+    }
+
+    content::RegisterScenes();
+    content::LaunchOptions launch{o.scene, o.play ? std::optional<content::Play>(content::Play{o.play->level, o.play->vehicle, o.play->character}) : std::nullopt, o.lang, o.backend, o.link};
+    if (!content::StartFirstScene(launch)) return 2;
+
+    // Headless: fixed 1/60 s frames as fast as possible; a script or --seconds decides the end.
+    double limit = o.seconds.value_or(script ? 1e9 : kDefaultHeadlessSeconds);
+    long long frames = 0;
+    double elapsed = 0;
+    int exitCode = 0;
+    auto last = std::chrono::steady_clock::now();
+    bool running = true;
+    while (running) {
+        double dt = kFrame;
+        if (!o.headless) {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                if (ev.type == SDL_QUIT) Application::Quit();
+                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);
+                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
+                input.HandleEvent(ev);
+            }
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        engine.Tick(dt);
+        ++frames;
+        elapsed += dt;
+        if (script && script->finished()) {
+            exitCode = script->exitCode();
+            running = false;
+        }
+        if (Application::quitRequested()) running = false;
+        if ((o.headless || o.seconds) && elapsed >= limit - 1e-9) running = false;
+    }
+
+    if (!o.screenshot.empty() && !renderer->SaveScreenshot(o.screenshot) && exitCode == 0) exitCode = 1;
+    engine.BroadcastQuit();
+    Prefs::Save();
+    if (o.headless) {
+        nlohmann::json line = content::RunSummary();
+        line["frames"] = frames;
+        std::printf("%s\n", line.dump().c_str());
+        std::fflush(stdout);
+    }
+    return exitCode;
+}
+
+}  // namespace rov::app

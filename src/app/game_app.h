@@ -1,0 +1,14 @@
+#pragma once
+// The rovanta executable's life: set-up from the options, the frame loop (windowed or headless),
+// and the JSON summary at the end of a headless run.
+#include "app/options.h"
+
+namespace rov::app {
+
+class GameApp {
+public:
+    // Returns the process exit code.
+    int Run(const Options& options);
+};
+
+}  // namespace rov::app

@@ -1,0 +1,51 @@
+#pragma once
+// The game's sound effects and music, built from the synthesiser at start-up (there are no sound
+// files). Each builder returns a fresh clip; SoundBank builds each named one once and keeps it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace rov::synth {
+
+// Loops (seamless: the last sample runs on into the first).
+// Engine hum, harmonic-rich, for a source whose pitch glides with the revs; baseHz at pitch 1.
+std::shared_ptr<AudioClip> EngineHumLoop(float baseHz = 52.0f, uint64_t seed = 1);
+// Tyre squeal on the ground.
+std::shared_ptr<AudioClip> SkidLoop(uint64_t seed = 2);
+// A short cheerful theme: lead, bass and drums, about 8 bars.
+std::shared_ptr<AudioClip> MusicTheme(uint64_t seed = 3);
+
+// One-shots.
+std::shared_ptr<AudioClip> Pop(uint64_t seed = 4);       // a single exhaust pop
+std::shared_ptr<AudioClip> Backfire(uint64_t seed = 5);  // a crackle of pops, about 0.7 s
+std::shared_ptr<AudioClip> BoostWhoosh(uint64_t seed = 6);
+std::shared_ptr<AudioClip> CrashCrack(uint64_t seed = 7);
+std::shared_ptr<AudioClip> CoinChime();
+std::shared_ptr<AudioClip> FuelGlug(uint64_t seed = 8);
+std::shared_ptr<AudioClip> GemSparkle(uint64_t seed = 9);
+std::shared_ptr<AudioClip> GodModeShimmer(uint64_t seed = 10);
+std::shared_ptr<AudioClip> Slide(uint64_t seed = 11);  // a slide-whistle swoop
+std::shared_ptr<AudioClip> Dust(uint64_t seed = 12);   // a soft puff
+// Cow-like calls; variants 0, 1, 2 differ in pitch, length and contour (others wrap round).
+std::shared_ptr<AudioClip> MooCall(int variant = 0, uint64_t seed = 13);
+
+}  // namespace rov::synth
+
+namespace rov {
+
+// Named, cached sounds: "EngineHum", "Skid", "Theme", "Pop", "Backfire", "Boost", "Crash",
+// "Coin", "Fuel", "Gem", "GodMode", "Slide", "Dust", "Moo0", "Moo1", "Moo2".
+class SoundBank {
+  public:
+    // The clip for a name, built on first use; unknown names give null and one log line.
+    static std::shared_ptr<const AudioClip> Get(const std::string& name);
+    static const std::vector<std::string>& Names();
+    static bool Has(const std::string& name);
+    // Drops the cache (the clips live on in whoever still holds them).
+    static void Clear();
+};
+
+}  // namespace rov

@@ -1,0 +1,153 @@
+#pragma once
+// The engine's 2D physics world: one b2World per Engine, stepped on every fixed step.
+// Each step: build what woke up since the last step, push transforms that game code moved into
+// their bodies (teleports), step Box2D, write body poses back to the transforms, then deliver
+// contact callbacks. Contacts are queued while Box2D runs and delivered after it, so callbacks
+// may destroy, deactivate or create objects freely.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics_types.h"
+
+struct b2BodyDef;
+
+namespace rov {
+
+class Joint2D;
+
+// A Box2D body and the transform it follows. Owned by the world; a Rigidbody2D holds one, and a
+// collider without a Rigidbody2D above it holds its own static one.
+struct BodySlot {
+    b2Body* body = nullptr;
+    Transform* transform = nullptr;
+    Rigidbody2D* rb = nullptr;            // null for a collider's own static body
+    Collider2D* ownerCollider = nullptr;  // set for a collider's own static body
+    Vector2 syncedPos;                    // the transform pose last written or read
+    float syncedRot = 0.0f;
+    size_t index = 0;                     // position in the world's slot list
+    // MovePosition / MoveRotation targets for the next step.
+    bool hasMove = false, hasMoveRot = false;
+    Vector2 movePos;
+    float moveRot = 0.0f;  // degrees
+    Vector2 keepVel;
+    float keepAngVel = 0.0f;
+};
+
+class PhysicsWorld : public System {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current Engine's world, created and registered on first use.
+    static PhysicsWorld& Get();
+    // The current Engine's world if one exists (never creates one).
+    static PhysicsWorld* Find();
+
+    void OnFixedStep(float dt) override;
+
+    // Builds bodies, fixtures and joints of components that became active since the last step.
+    void Flush();
+    // Flush, then push every transform moved by game code into its body.
+    void SyncTransforms();
+
+    Vector2 gravity() const;
+    void SetGravity(Vector2 g);
+    int velocityIterations = 8;
+    int positionIterations = 3;
+
+    b2World* b2world() { return world_.get(); }
+    int bodyCount() const { return static_cast<int>(slots_.size()); }
+    // Collider pairs touching as of the last delivered step.
+    int touchingPairCount() const;
+
+    // ---- used by the physics components ------------------------------------------------------
+    BodySlot* CreateSlot(const b2BodyDef& def, Transform* t, Rigidbody2D* rb, Collider2D* owner);
+    void DestroySlot(BodySlot* slot);
+    void Queue(Rigidbody2D* rb);
+    void Queue(Collider2D* c);
+    void Queue(Joint2D* j);
+    void RegisterCollider(Collider2D* c);
+    void UnregisterCollider(Collider2D* c);
+    // Drops every pending contact report and ignore entry of a collider that is going away.
+    void ForgetCollider(Collider2D* c);
+    void SetIgnore(Collider2D* a, Collider2D* b, bool ignore);
+    bool IsIgnored(const Collider2D* a, const Collider2D* b) const;
+    bool IsTouching(const Collider2D* a, const Collider2D* b) const;
+    // A static body at the origin for joints without a connected body.
+    b2Body* groundBody();
+    // Re-reads a slot's transform pose as the synced one (after the component moved both).
+    static void MarkSynced(BodySlot* slot);
+    static void TeleportToTransform(BodySlot* slot);
+    // Wakes everything touching the body: Box2D leaves a sleeping body hanging in the air when
+    // the ground under it moves, switches off or goes away.
+    static void WakeTouching(b2Body* body);
+
+private:
+    class Listener;
+    class Filter;
+    class Destruction;
+    struct Pair;
+    struct Delivery;
+    struct PairKeyHash {
+        size_t operator()(const std::pair<const Collider2D*, const Collider2D*>& k) const noexcept;
+    };
+    using PairKey = std::pair<const Collider2D*, const Collider2D*>;
+    static PairKey KeyOf(const Collider2D* a, const Collider2D* b) {
+        return a < b ? PairKey{a, b} : PairKey{b, a};
+    }
+
+    void PollMaterials();
+    void PushTeleports();
+    void PreStepMoves(float dt);
+    void WriteBack(float dt);
+    void DispatchContacts();
+    void Deliver(const Delivery& d);
+    Pair* FindPair(const Collider2D* a, const Collider2D* b);
+    void RemovePairAt(size_t i);
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<Filter> filter_;
+    std::unique_ptr<Destruction> destruction_;
+    std::vector<std::unique_ptr<BodySlot>> slots_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<Ref<Rigidbody2D>> pendingBodies_;
+    std::vector<Ref<Collider2D>> pendingColliders_;
+    std::vector<Ref<Joint2D>> pendingJoints_;
+    std::vector<std::unique_ptr<Pair>> pairs_;
+    std::unordered_map<PairKey, Pair*, PairKeyHash> pairIndex_;
+    std::unordered_map<PairKey, int, PairKeyHash> ignored_;
+    std::vector<BodySlot*> scratchSlots_;
+    b2Body* ground_ = nullptr;
+    bool flushing_ = false;
+};
+
+// Scene-wide physics settings and queries, on the current Engine's world.
+class Physics2D {
+public:
+    static Vector2 gravity();
+    static void SetGravity(Vector2 g);
+    // Makes the two colliders pass through each other (or collide again when `ignore` is false).
+    static void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true);
+    static bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b);
+    // Nearest collider along the ray (direction need not be normalised); layerMask selects by
+    // the colliders' object layers.
+    static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e6f, int layerMask = ~0);
+    // A collider whose shape contains the point (edges never do), or null.
+    static Collider2D* OverlapPoint(Vector2 point, int layerMask = ~0);
+    static void SyncTransforms();
+    // Whether ray and point queries see trigger colliders.
+    static inline bool queriesHitTriggers = true;
+    // The material of colliders that have none and sit on a body without one.
+    static inline float defaultFriction = 0.4f;
+    static inline float defaultBounciness = 0.0f;
+};
+
+}  // namespace rov

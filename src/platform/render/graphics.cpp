@@ -1,0 +1,409 @@
+#include "platform/render/graphics.h"
+
+#include <array>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/core/log.h"
+
+namespace rov {
+namespace {
+
+std::unordered_set<Texture*>& LiveTextures() {
+    static std::unordered_set<Texture*> live;
+    return live;
+}
+
+// 0xRRGGBBAA -> 0xAARRGGBB, the layout every SDL backend takes without conversion.
+inline uint32_t ToARGB(uint32_t rgba) { return (rgba >> 8) | (rgba << 24); }
+
+SDL_FRect ToFRect(const Rect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
+
+// A vertex with float attributes while cutting, so colours interpolate without rounding drift.
+struct CutVertex {
+    float x, y, u, v, r, g, b, a;
+    float axis(int i) const { return i == 0 ? u : v; }
+};
+
+CutVertex FromSDL(const SDL_Vertex& s) {
+    return {s.position.x, s.position.y, s.tex_coord.x, s.tex_coord.y,
+            float(s.color.r), float(s.color.g), float(s.color.b), float(s.color.a)};
+}
+
+bool LessCanonical(const CutVertex& p, const CutVertex& q) {
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    if (p.u != q.u) return p.u < q.u;
+    return p.v < q.v;
+}
+
+// The point where edge p-q crosses axis = k. The endpoints are ordered first, so the two
+// triangles sharing an edge compute bit-identical points and no crack opens between them.
+CutVertex Cross(CutVertex p, CutVertex q, int axis, float k) {
+    if (LessCanonical(q, p)) std::swap(p, q);
+    float pa = p.axis(axis), qa = q.axis(axis);
+    float t = (qa == pa) ? 0.0f : (k - pa) / (qa - pa);
+    auto l = [t](float a, float b) { return a + (b - a) * t; };
+    CutVertex c{l(p.x, q.x), l(p.y, q.y), l(p.u, q.u), l(p.v, q.v), l(p.r, q.r), l(p.g, q.g), l(p.b, q.b), l(p.a, q.a)};
+    if (axis == 0) c.u = k; else c.v = k;
+    return c;
+}
+
+using Poly = std::vector<CutVertex>;
+
+// Splits `in` along axis = k into the part below (<= k) and the part above (>= k).
+void SplitPoly(const Poly& in, int axis, float k, Poly& below, Poly& above) {
+    below.clear();
+    above.clear();
+    size_t n = in.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CutVertex& a = in[i];
+        const CutVertex& b = in[(i + 1) % n];
+        float da = a.axis(axis) - k, db = b.axis(axis) - k;
+        if (da <= 0) below.push_back(a);
+        if (da >= 0) above.push_back(a);
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+            CutVertex c = Cross(a, b, axis, k);
+            below.push_back(c);
+            above.push_back(c);
+        }
+    }
+}
+
+constexpr int kMaxTilesPerAxis = 1024;
+
+void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Vertex>& outV, std::vector<int>& outI) {
+    if (poly.size() < 3) return;
+    float area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const auto& a = poly[i];
+        const auto& b = poly[(i + 1) % poly.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) < 1e-7f) return;
+    // Clamped cells outside the first tile have a constant UV along an axis. The software
+    // backend turns rectangle-shaped triangle pairs into blits and gets such zero-width sources
+    // wrong, so those cells are fanned around their centre, which never forms a rectangle pair.
+    bool fan = !repeat && (iu != 0 || iv != 0);
+    Poly withCentre;
+    const Poly* src = &poly;
+    if (fan) {
+        CutVertex c{};
+        for (const auto& p : poly) {
+            c.x += p.x; c.y += p.y; c.u += p.u; c.v += p.v; c.r += p.r; c.g += p.g; c.b += p.b; c.a += p.a;
+        }
+        float k = 1.0f / float(poly.size());
+        c = {c.x * k, c.y * k, c.u * k, c.v * k, c.r * k, c.g * k, c.b * k, c.a * k};
+        withCentre.push_back(c);
+        withCentre.insert(withCentre.end(), poly.begin(), poly.end());
+        withCentre.push_back(poly.front());
+        src = &withCentre;
+    }
+    int base = static_cast<int>(outV.size());
+    for (const auto& p : *src) {
+        auto c8 = [](float v) { return static_cast<Uint8>(Mathf::Clamp(v + 0.5f, 0.0f, 255.0f)); };
+        SDL_Vertex s;
+        s.position = {p.x, p.y};
+        s.color = {c8(p.r), c8(p.g), c8(p.b), c8(p.a)};
+        auto map = [repeat](float t, int cell) {
+            if (repeat || cell == 0) return Mathf::Clamp01(t - float(cell));
+            return cell < 0 ? 0.0f : 1.0f;  // clamp: outside the first tile shows the edge texel
+        };
+        s.tex_coord = {map(p.u, iu), map(p.v, iv)};
+        outV.push_back(s);
+    }
+    for (size_t i = 1; i + 1 < src->size(); ++i) {
+        outI.push_back(base);
+        outI.push_back(base + static_cast<int>(i));
+        outI.push_back(base + static_cast<int>(i) + 1);
+    }
+}
+
+// Cuts `poly` into strips along one axis; calls `next(piece, cellIndex)` for each strip.
+template <typename Fn>
+void Strips(const Poly& poly, int axis, Poly& scratchA, Poly& scratchB, Fn&& next) {
+    float lo = poly[0].axis(axis), hi = lo;
+    for (const auto& p : poly) {
+        lo = std::min(lo, p.axis(axis));
+        hi = std::max(hi, p.axis(axis));
+    }
+    int k0 = static_cast<int>(std::floor(lo));
+    int k1 = static_cast<int>(std::ceil(hi));
+    if (k1 <= k0) k1 = k0 + 1;
+    if (k1 - k0 > kMaxTilesPerAxis) {
+        // Absurd tiling: draw it stretched over one tile rather than stall the frame.
+        Poly squashed = poly;
+        for (auto& p : squashed) (axis == 0 ? p.u : p.v) = k0 + (p.axis(axis) - lo) / std::max(hi - lo, 1e-6f);
+        next(squashed, k0);
+        return;
+    }
+    Poly rest = poly;
+    for (int k = k0 + 1; k < k1; ++k) {
+        SplitPoly(rest, axis, float(k), scratchA, scratchB);
+        if (scratchA.size() >= 3) next(scratchA, k - 1);
+        rest.swap(scratchB);
+        if (rest.size() < 3) return;
+    }
+    next(rest, k1 - 1);
+}
+
+}  // namespace
+
+Texture::~Texture() {
+    LiveTextures().erase(this);
+    if (handle) SDL_DestroyTexture(handle);
+}
+
+void Texture::ReleaseAllOf(SDL_Renderer* renderer) {
+    for (Texture* t : LiveTextures()) {
+        if (t->owner != renderer) continue;
+        if (t->handle) SDL_DestroyTexture(t->handle);
+        t->handle = nullptr;
+        t->owner = nullptr;
+    }
+}
+
+void SplitIntoTextureTiles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                           std::vector<SDL_Vertex>& outVertices, std::vector<int>& outIndices, bool repeat) {
+    Poly tri(3), a, b, c, d;
+    for (int t = 0; t + 2 < indexCount; t += 3) {
+        bool ok = true;
+        for (int j = 0; j < 3; ++j) {
+            int idx = indices[t + j];
+            if (idx < 0 || idx >= vertexCount) {
+                ok = false;
+                break;
+            }
+            tri[j] = FromSDL(vertices[idx]);
+        }
+        if (!ok) continue;
+        Strips(tri, 0, a, b, [&](const Poly& strip, int iu) {
+            Strips(strip, 1, c, d, [&](const Poly& cell, int iv) { EmitCell(cell, iu, iv, repeat, outVertices, outIndices); });
+        });
+    }
+}
+
+Graphics::Graphics(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+int Graphics::width() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+int Graphics::height() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void Graphics::Clear(Color c) {
+    SDL_Color s = ToSDLColor(c);
+    SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
+    // A clear ignores the clip on some backends and not on others: always clear everything.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    SetClip(clip_);
+    ++drawCalls_;
+}
+
+void Graphics::FillRect(const Rect& r, Color c) {
+    if (clipEmpty_ || r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    SDL_Color s = ToSDLColor(c);
+    SDL_SetRenderDrawBlendMode(renderer_, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
+    SDL_FRect f = ToFRect(r);
+    SDL_RenderFillRectF(renderer_, &f);
+    ++drawCalls_;
+}
+
+void Graphics::DrawRectOutline(const Rect& r, Color c, float t) {
+    if (t <= 0) return;
+    t = std::min({t, r.width / 2, r.height / 2});
+    FillRect({r.x, r.y, r.width, t}, c);
+    FillRect({r.x, r.yMax() - t, r.width, t}, c);
+    FillRect({r.x, r.y + t, t, r.height - 2 * t}, c);
+    FillRect({r.xMax() - t, r.y + t, t, r.height - 2 * t}, c);
+}
+
+void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float thickness) {
+    Vector2 d = b - a;
+    float len = d.magnitude();
+    if (len < 1e-4f || thickness <= 0) return;
+    Vector2 n = Vector2{-d.y, d.x} * (thickness * 0.5f / len);
+    SDL_Color s = ToSDLColor(c);
+    SDL_Vertex v[4] = {{{a.x + n.x, a.y + n.y}, s, {0, 0}},
+                       {{b.x + n.x, b.y + n.y}, s, {0, 0}},
+                       {{b.x - n.x, b.y - n.y}, s, {0, 0}},
+                       {{a.x - n.x, a.y - n.y}, s, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 2, 3, 0};
+    DrawGeometryRaw(nullptr, v, 4, idx, 6);
+}
+
+void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint, float rotationDeg,
+                           std::optional<Vector2> pivot, bool flipX, bool flipY) {
+    if (!t.handle || clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0) return;
+    SDL_Color c = ToSDLColor(tint);
+    if (rotationDeg == 0.0f) {
+        SDL_SetTextureColorMod(t.handle, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t.handle, c.a);
+        SDL_FRect f = ToFRect(dst);
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        if (flip)
+            SDL_RenderCopyExF(renderer_, t.handle, src, &f, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        else
+            SDL_RenderCopyF(renderer_, t.handle, src, &f);
+        ++drawCalls_;
+        return;
+    }
+    // Rotated: a textured quad. The software backend would otherwise build a rotated copy of
+    // the texture on every call.
+    SDL_Rect s = src ? *src : SDL_Rect{0, 0, t.width, t.height};
+    float tw = float(std::max(t.width, 1)), th = float(std::max(t.height, 1));
+    float u0 = s.x / tw, u1 = (s.x + s.w) / tw, v0 = s.y / th, v1 = (s.y + s.h) / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    Vector2 p = pivot ? *pivot : Vector2{dst.width / 2, dst.height / 2};
+    Vector2 origin{dst.x + p.x, dst.y + p.y};
+    float rad = rotationDeg * Mathf::Deg2Rad, cs = std::cos(rad), sn = std::sin(rad);
+    auto place = [&](float lx, float ly) {  // clockwise on screen (y down)
+        float x = lx - p.x, y = ly - p.y;
+        return SDL_FPoint{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs};
+    };
+    SDL_Vertex v[4] = {{place(0, 0), c, {u0, v0}},
+                       {place(dst.width, 0), c, {u1, v0}},
+                       {place(dst.width, dst.height), c, {u1, v1}},
+                       {place(0, dst.height), c, {u0, v1}}};
+    const int idx[6] = {0, 1, 2, 2, 3, 0};
+    DrawGeometryRaw(&t, v, 4, idx, 6);
+}
+
+void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>& vertices,
+                            const std::vector<int>& indices) {
+    if (clipEmpty_ || vertices.empty() || indices.size() < 3) return;
+    if (texture && !texture->handle) return;
+    const int n = static_cast<int>(vertices.size());
+    for (int i : indices)
+        if (i < 0 || i >= n) {
+            Log::Warning("graphics: triangle index {} outside {} vertices; geometry skipped", i, n);
+            return;
+        }
+    scratch_.resize(vertices.size());
+    bool wraps = false;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const auto& v = vertices[i];
+        scratch_[i] = SDL_Vertex{{v.position.x, v.position.y}, ToSDLColor(v.color), {v.uv.x, v.uv.y}};
+        if (texture && (v.uv.x < -1e-4f || v.uv.x > 1.0001f || v.uv.y < -1e-4f || v.uv.y > 1.0001f)) wraps = true;
+    }
+    if (!wraps) {
+        DrawGeometryRaw(texture, scratch_.data(), n, indices.data(), static_cast<int>(indices.size()));
+        return;
+    }
+    std::vector<SDL_Vertex> cutV;
+    scratchIndices_.clear();
+    SplitIntoTextureTiles(scratch_.data(), n, indices.data(), static_cast<int>(indices.size()), cutV, scratchIndices_);
+    DrawGeometryRaw(texture, cutV.data(), static_cast<int>(cutV.size()), scratchIndices_.data(),
+                    static_cast<int>(scratchIndices_.size()));
+}
+
+void Graphics::DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                               const int* indices, int indexCount) {
+    if (clipEmpty_ || vertexCount <= 0 || indexCount < 3) return;
+    SDL_Texture* h = nullptr;
+    if (texture) {
+        if (!texture->handle) return;
+        h = texture->handle;
+        // Vertex colours carry the tint; the texture itself must not add its own.
+        SDL_SetTextureColorMod(h, 255, 255, 255);
+        SDL_SetTextureAlphaMod(h, 255);
+    }
+    if (h && software_) {
+        // The software rasteriser reads texel u * width without clamping, so u = 1 reads past
+        // the row's end (into the next row). Keep UVs inside the last texel.
+        float maxU = 1.0f - 0.5f / float(std::max(texture->width, 1));
+        float maxV = 1.0f - 0.5f / float(std::max(texture->height, 1));
+        bool needs = false;
+        for (int i = 0; i < vertexCount && !needs; ++i)
+            needs = vertices[i].tex_coord.x > maxU || vertices[i].tex_coord.y > maxV;
+        if (needs) {
+            clampScratch_.assign(vertices, vertices + vertexCount);
+            for (auto& v : clampScratch_) {
+                v.tex_coord.x = std::min(v.tex_coord.x, maxU);
+                v.tex_coord.y = std::min(v.tex_coord.y, maxV);
+            }
+            vertices = clampScratch_.data();
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (SDL_RenderGeometry(renderer_, h, vertices, vertexCount, indices, indexCount) == 0) ++drawCalls_;
+}
+
+void Graphics::SetClip(std::optional<Rect> clip) {
+    clip_ = clip;
+    clipEmpty_ = false;
+    if (!clip) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
+    int x1 = static_cast<int>(std::ceil(clip->xMax())), y1 = static_cast<int>(std::ceil(clip->yMax()));
+    if (x1 <= x0 || y1 <= y0) {
+        // SDL reads an empty clip rectangle as "no clipping"; we skip drawing instead.
+        clipEmpty_ = true;
+        return;
+    }
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+TextureRef Graphics::CreateTexture(int w, int h, const std::vector<uint32_t>& rgba, const std::string& name,
+                                   bool linearFilter) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || rgba.size() < size_t(w) * size_t(h)) {
+        Log::Warning("graphics: texture '{}' refused: {}x{} with {} pixels", name, w, h, rgba.size());
+        return nullptr;
+    }
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) {
+        Log::Warning("graphics: texture '{}' ({}x{}) not created: {}", name, w, h, SDL_GetError());
+        return nullptr;
+    }
+    std::vector<uint32_t> argb(size_t(w) * size_t(h));
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = ToARGB(rgba[i]);
+    SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    auto t = std::make_shared<Texture>();
+    t->handle = tex;
+    t->width = w;
+    t->height = h;
+    t->name = name;
+    t->owner = renderer_;
+    LiveTextures().insert(t.get());
+    return t;
+}
+
+TextureRef Graphics::CreateTexture(SDL_Surface* surface, const std::string& name, bool linearFilter) {
+    if (!surface || surface->w <= 0 || surface->h <= 0) {
+        Log::Warning("graphics: texture '{}' refused: no surface", name);
+        return nullptr;
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!tex) {
+        Log::Warning("graphics: texture '{}' not created: {}", name, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    auto t = std::make_shared<Texture>();
+    t->handle = tex;
+    t->width = surface->w;
+    t->height = surface->h;
+    t->name = name;
+    t->owner = renderer_;
+    LiveTextures().insert(t.get());
+    return t;
+}
+
+}  // namespace rov

@@ -1,0 +1,261 @@
+#include "terrain/level_terrain.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+#include "terrain/json_fields.h"
+
+namespace rov {
+
+namespace {
+
+using nlohmann::json;
+using terrain_json::Context;
+
+constexpr size_t kMaxLevelFileBytes = 4 << 20;
+constexpr size_t kMaxRules = 1000;
+constexpr size_t kMaxAllowed = 1000;
+constexpr float kMaxAngle = 45.0f;  // steeper pieces cannot be driven
+
+std::mutex& FolderMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& FolderStorage() {
+    static std::string folder = std::string(ROVANTA_SOURCE_DIR) + "/assets/levels";
+    return folder;
+}
+
+bool ReadAllowed(const json& arr, const std::string& path, const Context& ctx, std::vector<AllowedPrefabRule>& out) {
+    if (!arr.is_array()) return ctx.Fail(path, "must be an array");
+    if (arr.size() > kMaxAllowed) return ctx.Fail(path, "has too many entries");
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const std::string at = fmt::format("{}[{}]", path, i);
+        const json& e = arr[i];
+        if (!e.is_object()) return ctx.Fail(at, "must be an object");
+        static const char* const known[] = {"Name", "Index", "Allowed"};
+        if (!terrain_json::OnlyKnownKeys(e, known, at + ".", ctx)) return false;
+        AllowedPrefabRule a;
+        if (!terrain_json::ReadString(e, "Name", at + ".", ctx, a.Name, false)) return false;
+        if (!terrain_json::ReadInt(e, "Index", at + ".", ctx, a.Index)) return false;
+        if (a.Index < 0) return ctx.Fail(at + ".Index", "must be 0 or more");
+        if (!terrain_json::ReadBool(e, "Allowed", at + ".", ctx, a.Allowed)) return false;
+        out.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool ReadRule(const json& e, const std::string& at, const Context& ctx, TerrainRule& r) {
+    if (!e.is_object()) return ctx.Fail(at, "must be an object");
+    static const char* const known[] = {"SelectedTerrainStyle",    "SelectedTerrainLength",   "MinimumKeyVertexHeight",
+                                        "MaximumKeyVertexHeight",  "MinimumKeyVertexSpacing", "MaximumKeyVertexSpacing",
+                                        "CalculatedVertexSpacing", "RuleLength",              "MeshLength",
+                                        "Angle",                   "ExpandedRules",           "AllowedPrefabs",
+                                        "Note"};
+    const std::string p = at + ".";
+    if (!terrain_json::OnlyKnownKeys(e, known, p, ctx)) return false;
+
+    std::string style, length;
+    if (!terrain_json::ReadString(e, "SelectedTerrainStyle", p, ctx, style)) return false;
+    if (style == "Repeated") r.SelectedTerrainStyle = TerrainStyle::Repeated;
+    else if (style == "Random") r.SelectedTerrainStyle = TerrainStyle::Random;
+    else return ctx.Fail(p + "SelectedTerrainStyle", "must be \"Repeated\" or \"Random\"");
+    if (!terrain_json::ReadString(e, "SelectedTerrainLength", p, ctx, length)) return false;
+    if (length == "Infinite") r.SelectedTerrainLength = TerrainLength::Infinite;
+    else if (length == "Fixed") r.SelectedTerrainLength = TerrainLength::Fixed;
+    else return ctx.Fail(p + "SelectedTerrainLength", "must be \"Infinite\" or \"Fixed\"");
+
+    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexHeight", p, ctx, r.MinimumKeyVertexHeight)) return false;
+    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexHeight", p, ctx, r.MaximumKeyVertexHeight)) return false;
+    if (r.MaximumKeyVertexHeight < r.MinimumKeyVertexHeight)
+        return ctx.Fail(p + "MaximumKeyVertexHeight", "must not be below MinimumKeyVertexHeight");
+    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexSpacing", p, ctx, r.MinimumKeyVertexSpacing)) return false;
+    if (!(r.MinimumKeyVertexSpacing >= 0.05f)) return ctx.Fail(p + "MinimumKeyVertexSpacing", "must be at least 0.05");
+    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexSpacing", p, ctx, r.MaximumKeyVertexSpacing)) return false;
+    if (r.MaximumKeyVertexSpacing < r.MinimumKeyVertexSpacing)
+        return ctx.Fail(p + "MaximumKeyVertexSpacing", "must not be below MinimumKeyVertexSpacing");
+    if (!terrain_json::ReadNumber(e, "CalculatedVertexSpacing", p, ctx, r.CalculatedVertexSpacing)) return false;
+    if (!(r.CalculatedVertexSpacing >= 0.05f)) return ctx.Fail(p + "CalculatedVertexSpacing", "must be at least 0.05");
+
+    const bool fixed = r.SelectedTerrainLength == TerrainLength::Fixed;
+    r.RuleLength = 0.0f;
+    if (!terrain_json::ReadNumber(e, "RuleLength", p, ctx, r.RuleLength, fixed)) return false;
+    if (r.RuleLength < 0.0f) return ctx.Fail(p + "RuleLength", "must be 0 or more");
+
+    if (!terrain_json::ReadNumber(e, "MeshLength", p, ctx, r.MeshLength)) return false;
+    // Shorter pieces could end after one key vertex and make no mesh at all.
+    if (!(r.MeshLength > r.MaximumKeyVertexSpacing))
+        return ctx.Fail(p + "MeshLength", "must be longer than MaximumKeyVertexSpacing");
+    if (!terrain_json::ReadNumber(e, "Angle", p, ctx, r.Angle)) return false;
+    if (std::fabs(r.Angle) > kMaxAngle) return ctx.Fail(p + "Angle", "must be between -45 and 45 degrees");
+    if (!terrain_json::ReadBool(e, "ExpandedRules", p, ctx, r.ExpandedRules, false)) return false;
+    std::string note;  // the designer's words, for people reading the file
+    if (!terrain_json::ReadString(e, "Note", p, ctx, note, false)) return false;
+    if (auto it = e.find("AllowedPrefabs"); it != e.end())
+        if (!ReadAllowed(*it, p + "AllowedPrefabs", ctx, r.AllowedPrefabs)) return false;
+    return true;
+}
+
+bool ReadPositive(const json& t, const char* key, const Context& ctx, float& out, bool allowZero) {
+    if (!terrain_json::ReadNumber(t, key, "terrain.", ctx, out, false)) return false;
+    if (allowZero ? out < 0.0f : !(out > 0.0f))
+        return ctx.Fail(std::string("terrain.") + key, allowZero ? "must be 0 or more" : "must be more than 0");
+    return true;
+}
+
+}  // namespace
+
+void LevelTerrain::ApplyTo(Settings& t) const {
+    const Settings& s = settings;
+    t.MainMaterialXTiling = s.MainMaterialXTiling;
+    t.MainMaterialYTiling = s.MainMaterialYTiling;
+    t.MainMaterialRotation = s.MainMaterialRotation;
+    t.TopMaterialXTiling = s.TopMaterialXTiling;
+    t.TopMaterialYTiling = s.TopMaterialYTiling;
+    t.TopMaterialRotation = s.TopMaterialRotation;
+    t.DrawTopMeshCollider = s.DrawTopMeshCollider;
+    t.DrawTopMeshRenderer = s.DrawTopMeshRenderer;
+    t.DetailMaterialXTiling = s.DetailMaterialXTiling;
+    t.DetailMaterialYTiling = s.DetailMaterialYTiling;
+    t.DetailMaterialRotation = s.DetailMaterialRotation;
+    t.DrawDetailMeshRenderer = s.DrawDetailMeshRenderer;
+    t.MainPlaneHeight = s.MainPlaneHeight;
+    t.TopPlaneHeight = s.TopPlaneHeight;
+    t.DetailPlaneHeight = s.DetailPlaneHeight;
+    t.MainPlaneFollowTerrainCurve = s.MainPlaneFollowTerrainCurve;
+    t.DetailPlaneFollowTerrainCurve = s.DetailPlaneFollowTerrainCurve;
+    t.CornerMeshWidth = s.CornerMeshWidth;
+    t.Rules = s.Rules;
+}
+
+std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const std::string& fileName,
+                                                std::string* error) {
+    Context ctx{fileName, error};
+    auto doc = terrain_json::ParseDocument(text, ctx);
+    if (!doc) return std::nullopt;
+    if (!doc->is_object()) {
+        ctx.Fail("(document)", "must be an object");
+        return std::nullopt;
+    }
+    LevelTerrain out;
+    if (!terrain_json::ReadInt(*doc, "level", "", ctx, out.level)) return std::nullopt;
+    if (out.level < 1 || out.level > 5) {
+        ctx.Fail("level", "must be 1 to 5");
+        return std::nullopt;
+    }
+    auto tIt = doc->find("terrain");
+    if (tIt == doc->end() || !tIt->is_object()) {
+        ctx.Fail("terrain", tIt == doc->end() ? "missing" : "must be an object");
+        return std::nullopt;
+    }
+    const json& t = *tIt;
+    static const char* const known[] = {
+        "MainMaterialXTiling",   "MainMaterialYTiling",         "MainMaterialRotation",  "TopMaterialXTiling",
+        "TopMaterialYTiling",    "TopMaterialRotation",         "DrawTopMeshCollider",   "DrawTopMeshRenderer",
+        "DetailMaterialXTiling", "DetailMaterialYTiling",       "DetailMaterialRotation", "DrawDetailMeshRenderer",
+        "MainPlaneHeight",       "TopPlaneHeight",              "DetailPlaneHeight",     "MainPlaneFollowTerrainCurve",
+        "DetailPlaneFollowTerrainCurve", "CornerMeshWidth",     "Rules"};
+    if (!terrain_json::OnlyKnownKeys(t, known, "terrain.", ctx)) return std::nullopt;
+
+    Settings& s = out.settings;
+    const std::string p = "terrain.";
+    bool ok = ReadPositive(t, "MainMaterialXTiling", ctx, s.MainMaterialXTiling, false) &&
+              ReadPositive(t, "MainMaterialYTiling", ctx, s.MainMaterialYTiling, false) &&
+              terrain_json::ReadNumber(t, "MainMaterialRotation", p, ctx, s.MainMaterialRotation, false) &&
+              ReadPositive(t, "TopMaterialXTiling", ctx, s.TopMaterialXTiling, false) &&
+              ReadPositive(t, "TopMaterialYTiling", ctx, s.TopMaterialYTiling, false) &&
+              terrain_json::ReadNumber(t, "TopMaterialRotation", p, ctx, s.TopMaterialRotation, false) &&
+              terrain_json::ReadBool(t, "DrawTopMeshCollider", p, ctx, s.DrawTopMeshCollider, false) &&
+              terrain_json::ReadBool(t, "DrawTopMeshRenderer", p, ctx, s.DrawTopMeshRenderer, false) &&
+              ReadPositive(t, "DetailMaterialXTiling", ctx, s.DetailMaterialXTiling, false) &&
+              ReadPositive(t, "DetailMaterialYTiling", ctx, s.DetailMaterialYTiling, false) &&
+              terrain_json::ReadNumber(t, "DetailMaterialRotation", p, ctx, s.DetailMaterialRotation, false) &&
+              terrain_json::ReadBool(t, "DrawDetailMeshRenderer", p, ctx, s.DrawDetailMeshRenderer, false) &&
+              ReadPositive(t, "MainPlaneHeight", ctx, s.MainPlaneHeight, false) &&
+              ReadPositive(t, "TopPlaneHeight", ctx, s.TopPlaneHeight, true) &&
+              ReadPositive(t, "DetailPlaneHeight", ctx, s.DetailPlaneHeight, true) &&
+              terrain_json::ReadBool(t, "MainPlaneFollowTerrainCurve", p, ctx, s.MainPlaneFollowTerrainCurve, false) &&
+              terrain_json::ReadBool(t, "DetailPlaneFollowTerrainCurve", p, ctx, s.DetailPlaneFollowTerrainCurve, false) &&
+              ReadPositive(t, "CornerMeshWidth", ctx, s.CornerMeshWidth, true);
+    if (!ok) return std::nullopt;
+    if (!s.DrawTopMeshCollider) {
+        // Without the top strip's collider the car falls through the level.
+        ctx.Fail("terrain.DrawTopMeshCollider", "must be true: the ground collider is the top strip's edge");
+        return std::nullopt;
+    }
+
+    auto rIt = t.find("Rules");
+    if (rIt == t.end() || !rIt->is_array()) {
+        ctx.Fail("terrain.Rules", rIt == t.end() ? "missing" : "must be an array");
+        return std::nullopt;
+    }
+    if (rIt->empty() || rIt->size() > kMaxRules) {
+        ctx.Fail("terrain.Rules", rIt->empty() ? "must hold at least one rule" : "has too many rules");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < rIt->size(); ++i) {
+        auto rule = std::make_shared<TerrainRule>();
+        if (!ReadRule((*rIt)[i], fmt::format("terrain.Rules[{}]", i), ctx, *rule)) return std::nullopt;
+        s.Rules.push_back(std::move(rule));
+    }
+    return out;
+}
+
+std::optional<LevelTerrain> LevelTerrain::Load(const std::string& path, std::string* error) {
+    auto text = files::ReadText(path, kMaxLevelFileBytes);
+    if (!text) {
+        if (error) *error = fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
+        return std::nullopt;
+    }
+    return Parse(*text, path, error);
+}
+
+std::optional<LevelTerrain> LevelTerrain::LoadLevel(int levelID, std::string* error) {
+    if (levelID < 1 || levelID > 5) {
+        if (error) *error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
+        return std::nullopt;
+    }
+    const std::string path = LevelPath(levelID);
+    auto lt = Load(path, error);
+    if (lt && lt->level != levelID) {
+        if (error) *error = fmt::format("{}: level: is {}, expected {}", path, lt->level, levelID);
+        return std::nullopt;
+    }
+    return lt;
+}
+
+LevelTerrain LevelTerrain::LoadLevelOrFallback(int levelID) {
+    std::string error;
+    if (auto lt = LoadLevel(levelID, &error)) return std::move(*lt);
+    Log::Error("Level terrain refused ({}); using plain gentle ground", error);
+    return Fallback(levelID);
+}
+
+LevelTerrain LevelTerrain::Fallback(int levelID) {
+    LevelTerrain lt;
+    lt.level = levelID;
+    auto rule = std::make_shared<TerrainRule>();
+    rule->SelectedTerrainStyle = TerrainStyle::Repeated;
+    rule->SelectedTerrainLength = TerrainLength::Infinite;
+    rule->MinimumKeyVertexHeight = 0.0f;
+    rule->MaximumKeyVertexHeight = 0.5f;
+    rule->MinimumKeyVertexSpacing = rule->MaximumKeyVertexSpacing = 10.0f;
+    rule->CalculatedVertexSpacing = 1.0f;
+    rule->MeshLength = 40.0f;
+    lt.settings.Rules.push_back(std::move(rule));
+    return lt;
+}
+
+std::string LevelTerrain::LevelPath(int levelID) {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    return fmt::format("{}/level{}.json", FolderStorage(), levelID);
+}
+
+void LevelTerrain::SetLevelsFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    FolderStorage() = folder;
+}
+
+}  // namespace rov

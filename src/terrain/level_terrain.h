@@ -1,0 +1,52 @@
+#pragma once
+// The terrain part of a level data file (assets/levels/levelN.json): the rule list and the
+// plane numbers of the level's terrain. Other sections of the file (placement, materials,
+// scenery) belong to other readers and are ignored here.
+//
+//   { "level": 1,
+//     "terrain": {
+//       "MainPlaneHeight": 20, ...                      optional plane numbers (Settings names)
+//       "Rules": [ { "SelectedTerrainStyle": "Repeated" | "Random",
+//                    "SelectedTerrainLength": "Infinite" | "Fixed",
+//                    "MinimumKeyVertexHeight": 0, "MaximumKeyVertexHeight": 2,
+//                    "MinimumKeyVertexSpacing": 8, "MaximumKeyVertexSpacing": 16,
+//                    "CalculatedVertexSpacing": 0.75, "RuleLength": 120 (Fixed only),
+//                    "MeshLength": 32, "Angle": 0,
+//                    "Note": "what the stretch is for" (optional, ignored),
+//                    "AllowedPrefabs": [ { "Name": "Coins", "Index": 0, "Allowed": true } ] } ] } }
+// Unknown fields inside "terrain" are refused so a misspelt one is not silently dropped.
+#include <optional>
+#include <string>
+
+#include "terrain/settings.h"
+
+namespace rov {
+
+struct LevelTerrain {
+    int level = 0;
+    // Rules and plane numbers as read; materials, placement rules, origin and displayer are
+    // left empty for the displayer to fill.
+    Settings settings;
+
+    // Copies what the file defines (rules, tilings, rotations, draw flags, plane heights,
+    // follow-curve flags, corner width) into `target`, keeping everything else.
+    void ApplyTo(Settings& target) const;
+
+    // Parses and checks a level document; none with one line in *error naming `fileName` and
+    // the field (e.g. "terrain.Rules[2].MeshLength").
+    static std::optional<LevelTerrain> Parse(const std::string& text, const std::string& fileName,
+                                             std::string* error);
+    static std::optional<LevelTerrain> Load(const std::string& path, std::string* error);
+    // Loads LevelPath(levelID) and checks its "level" matches.
+    static std::optional<LevelTerrain> LoadLevel(int levelID, std::string* error);
+    // LoadLevel, or on any failure one error log line and Fallback(levelID).
+    static LevelTerrain LoadLevelOrFallback(int levelID);
+    // A single endless, gently zig-zagging rule: a damaged level file still gives drivable ground.
+    static LevelTerrain Fallback(int levelID);
+
+    // <levels folder>/level<N>.json; the folder is assets/levels of the source tree unless changed.
+    static std::string LevelPath(int levelID);
+    static void SetLevelsFolder(const std::string& folder);
+};
+
+}  // namespace rov
