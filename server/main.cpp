@@ -105,13 +105,15 @@ int main(int argc, char** argv) {
     const auto threads = static_cast<std::size_t>(config.workerThreads);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_payload_max_length(limits::kMaxPayloadBytes);
+    // Replies go out as header and body writes; without this each costs a delayed-ACK wait.
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     // An idle kept-alive connection holds a request thread, and shutdown waits for it: keep it short.
     server.set_keep_alive_timeout(2);
     // The library's default adds SO_REUSEPORT, which would let a second server bind the same port
     // and silently share its traffic; a taken port must be an error.
-    server.set_socket_options([](httplib::socket_t sock) {
+    server.set_socket_options([](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });

@@ -97,8 +97,8 @@ void BuildTexts(Transform* canvas) {
         (void)t;
     }
     Text* para = Label(p, "TextWrapped",
-                       "Long text wraps at word boundaries inside its box, so a paragraph stays readable.", 24,
-                       {30, -392}, {330, 80}, TextAnchor::UpperLeft, kMuted);
+                       "Long text wraps at word boundaries inside its box.", 24, {30, -390}, {330, 66},
+                       TextAnchor::UpperLeft, kMuted);
     para->lineSpacing = 1.05f;
     Image* fitBox = ui::MakeImage(p, "BestFitBox", Color::RGB(0xFFF4D6), ui::kTopLeft, {380, -392}, {190, 60}, 12);
     Text* fit = ui::MakeText(fitBox->transform(), "TextBestFit", "Best fit shrinks me", 48, kOrange,
@@ -113,6 +113,11 @@ void BuildButtons(Transform* canvas) {
     Button* tap = ui::MakeButton(p, "GalleryButton", "Tap me", kBlue, ui::kTopLeft, {30, -86}, {250, 96});
     Text* count = Label(p, "GalleryLabel", "Tapped 0 times", 34, {300, -86}, {270, 96}, TextAnchor::MiddleLeft, kInk,
                         true);
+    // One line however high the count goes.
+    count->wrap = false;
+    count->resizeTextForBestFit = true;
+    count->resizeTextMinSize = 18;
+    count->resizeTextMaxSize = 34;
     Ref<Text> countRef = count;
     auto taps = std::make_shared<int>(0);
     tap->onClick.AddListener([countRef, taps] {
@@ -213,9 +218,12 @@ void BuildCarousel(Transform* canvas) {
 
     auto* dots = p->gameObject()->AddComponent<PageDots>();
     dots->pages = pages;
-    for (int i = 0; i < n; ++i)
-        dots->dots.push_back(ui::MakeImage(p, "PageDot" + std::to_string(i + 1), kTrack, ui::kTopLeft,
-                                           {380.0f + i * 30, -284}, {16, 16}, 8));
+    for (int i = 0; i < n; ++i) {
+        Image* dot = ui::MakeImage(p, "PageDot" + std::to_string(i + 1), kTrack, ui::kTopLeft, {}, {16, 16}, 8);
+        // Centred pivots so the current dot grows in place.
+        dot->GetComponent<RectTransform>()->Place(ui::kTopLeft, {388.0f + i * 30, -292}, {16, 16}, ui::kCenter);
+        dots->dots.push_back(dot);
+    }
     dots->caption = Label(p, "CarouselCaption", "Card 1 of 5", 24, {30, -270}, {300, 40}, TextAnchor::MiddleLeft, kMuted);
 
     Ref<PagedScroll> pagesRef = pages;

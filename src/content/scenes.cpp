@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/collider_gizmos.h"
 #include "content/demo_scene.h"
 #include "content/gallery.h"
 #include "platform/core/core.h"
@@ -12,7 +13,10 @@ namespace rov::content {
 void RegisterScenes() {
     SceneManager::ClearRegistry();
     // Until the start-up scene exists, scene 0 is the driving demo.
-    SceneManager::Register(0, "demo", [] { BuildDemoScene(); });
+    SceneManager::Register(0, "demo", [] {
+        BuildDemoScene();
+        BuildGizmoView();
+    });
     SceneManager::Register(-1, "gallery", [] { BuildGalleryScene(); });
 }
 

@@ -33,7 +33,7 @@ void VertexGenerator::AdoptRules() {
 
 void VertexGenerator::UpdateTerrainRule() {
     if (!CurrentTerrainRule || CurrentTerrainRule->SelectedTerrainLength != TerrainLength::Fixed) return;
-    if (DistanceTraveledSinceRuleStart() < CurrentTerrainRule->RuleLength) return;
+    if (!(DistanceTraveledSinceRuleStart() > CurrentTerrainRule->RuleLength)) return;
     const int index = GetCurrentTerrainRuleIndex();
     if (index >= 0 && index + 1 < static_cast<int>(TerrainRules.size())) {
         CurrentTerrainRule = TerrainRules[static_cast<size_t>(index) + 1];

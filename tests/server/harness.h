@@ -59,6 +59,10 @@ private:
     std::string path_;
 };
 
+// In a child before exec: nothing but stdin, stdout and stderr goes on. An inherited copy of a
+// client socket would keep that connection open after the parent closed it.
+inline void CloseInheritedFds() { close_range(3, ~0U, 0); }
+
 // Runs argv (no shell), waits for it, returns its exit status (-1 when it could not run).
 inline int RunCommand(const std::vector<std::string>& argv, const std::string& logPath) {
     std::vector<char*> args;
@@ -72,6 +76,7 @@ inline int RunCommand(const std::vector<std::string>& argv, const std::string& l
             dup2(fd, 1);
             dup2(fd, 2);
         }
+        CloseInheritedFds();
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -206,8 +211,7 @@ public:
             int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             if (fd >= 0) dup2(fd, 2);
             dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
+            CloseInheritedFds();
             execv(cargs[0], cargs.data());
             _exit(127);
         }

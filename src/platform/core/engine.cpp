@@ -38,8 +38,12 @@ Engine::Engine() : previous_(gCurrent) {
 Engine::~Engine() {
     // Tear the world down with the usual callbacks so components can release what they hold.
     inFrame_ = false;
-    for (auto* go : std::vector<GameObject*>(objectList_))
-        if (go && !go->transform()->parent()) DestroyNow(go);
+    // Destroying a root frees its children, which are later in the snapshot: check each is alive.
+    std::vector<std::pair<GameObject*, std::shared_ptr<ObjectLife>>> all;
+    for (auto* go : objectList_)
+        if (go) all.emplace_back(go, go->life());
+    for (auto& [go, life] : all)
+        if (life->target && !go->transform()->parent()) DestroyNow(go);
     routines_.clear();
     invokes_.clear();
     objects_.clear();

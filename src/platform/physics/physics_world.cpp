@@ -396,6 +396,7 @@ void PhysicsWorld::PushTeleports() {
         if (p == s->syncedPos && r == s->syncedRot) continue;
         s->syncedPos = p;
         s->syncedRot = r;
+        WakeTouching(b);
         b->SetTransform({p.x, p.y}, r * Mathf::Deg2Rad);
         if (b->GetType() != b2_staticBody) b->SetAwake(true);
     }

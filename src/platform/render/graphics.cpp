@@ -107,7 +107,9 @@ void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Ver
         s.color = {c8(p.r), c8(p.g), c8(p.b), c8(p.a)};
         auto map = [repeat](float t, int cell) {
             if (repeat || cell == 0) return Mathf::Clamp01(t - float(cell));
-            return cell < 0 ? 0.0f : 1.0f;  // clamp: outside the first tile shows the edge texel
+            // Clamp: outside the first tile shows the edge texel. 0.9999 rather than 1 keeps the
+            // software rasteriser, which reads texel u * width, inside the last column.
+            return cell < 0 ? 0.0f : 0.9999f;
         };
         s.tex_coord = {map(p.u, iu), map(p.v, iv)};
         outV.push_back(s);
@@ -318,23 +320,6 @@ void Graphics::DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertice
         // Vertex colours carry the tint; the texture itself must not add its own.
         SDL_SetTextureColorMod(h, 255, 255, 255);
         SDL_SetTextureAlphaMod(h, 255);
-    }
-    if (h && software_) {
-        // The software rasteriser reads texel u * width without clamping, so u = 1 reads past
-        // the row's end (into the next row). Keep UVs inside the last texel.
-        float maxU = 1.0f - 0.5f / float(std::max(texture->width, 1));
-        float maxV = 1.0f - 0.5f / float(std::max(texture->height, 1));
-        bool needs = false;
-        for (int i = 0; i < vertexCount && !needs; ++i)
-            needs = vertices[i].tex_coord.x > maxU || vertices[i].tex_coord.y > maxV;
-        if (needs) {
-            clampScratch_.assign(vertices, vertices + vertexCount);
-            for (auto& v : clampScratch_) {
-                v.tex_coord.x = std::min(v.tex_coord.x, maxU);
-                v.tex_coord.y = std::min(v.tex_coord.y, maxV);
-            }
-            vertices = clampScratch_.data();
-        }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (SDL_RenderGeometry(renderer_, h, vertices, vertexCount, indices, indexCount) == 0) ++drawCalls_;

@@ -53,6 +53,8 @@ class Graphics {
 public:
     explicit Graphics(SDL_Renderer* renderer);
     SDL_Renderer* sdl() const { return renderer_; }
+    // SDL's software rasteriser (offscreen, or a window without a GPU).
+    bool software() const { return software_; }
     int width() const;
     int height() const;
 
@@ -94,7 +96,6 @@ private:
     int drawCalls_ = 0;
     std::vector<SDL_Vertex> scratch_;
     std::vector<int> scratchIndices_;
-    std::vector<SDL_Vertex> clampScratch_;
 };
 
 // Cuts textured triangles along integer UV lines so each piece lies inside one tile, with its

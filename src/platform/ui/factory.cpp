@@ -46,7 +46,7 @@ Button* MakeButton(Transform* parent, const std::string& name, const std::string
     Image* img = MakeImage(parent, name, color, anchor, pos, size, std::min(size.x, size.y) * 0.25f);
     Button* b = img->gameObject()->AddComponent<Button>();
     b->targetGraphic = img;
-    RectTransform* lr = MakeStretched(img->transform(), "Label", 12, 8, 12, 8);
+    RectTransform* lr = MakeStretched(img->transform(), name + "Label", 12, 8, 12, 8);
     Text* t = lr->gameObject()->AddComponent<Text>(label, fontSize, labelColor, TextAnchor::MiddleCenter);
     t->bold = true;
     t->resizeTextForBestFit = true;

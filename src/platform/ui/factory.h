@@ -32,7 +32,7 @@ Image* MakeImage(Transform* parent, const std::string& name, Color color, Vector
                  float cornerRadius = 0);
 Text* MakeText(Transform* parent, const std::string& name, const std::string& text, int fontSize, Color color,
                TextAnchor alignment, Vector2 anchor, Vector2 pos, Vector2 size, bool bold = false);
-// A rounded button with a centred bold label on a child named "Label".
+// A rounded button with a centred bold label on a child named NAME + "Label".
 Button* MakeButton(Transform* parent, const std::string& name, const std::string& label, Color color, Vector2 anchor,
                    Vector2 pos, Vector2 size, Color labelColor = Color::white(), int fontSize = 40);
 // Track, fill area and fill ("Background", "Fill Area/Fill"), rounded.

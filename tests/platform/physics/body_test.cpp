@@ -146,10 +146,11 @@ TEST_F(BodyTest, MovingTransformsTeleportBodiesAndStaticGround) {
     EXPECT_NEAR(rb->rotation(), 45.0f, 1.0f);
     // Ground without a body of its own follows its transform too: moved under the box, it holds it.
     GameObject::Find("Ground")->transform()->localPosition = {30, -0.5f};
-    Step(30);
+    Step(80);  // long enough for the box to fall asleep there
     EXPECT_GT(box->transform()->position().y, -0.6f);
     EXPECT_LT(box->transform()->position().y, 0.5f);
-    // Moved away, the box falls.
+    EXPECT_TRUE(box->GetComponent<Rigidbody2D>()->IsSleeping());
+    // Moved away, the box falls (it is woken: Box2D alone would leave it hanging).
     GameObject::Find("Ground")->transform()->localPosition = {0, -0.5f};
     Step(30);
     EXPECT_LT(box->transform()->position().y, -1.0f);

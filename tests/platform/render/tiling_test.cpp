@@ -103,7 +103,7 @@ TEST(SplitTiles, BadIndicesAreDroppedAndClampPinsToTheEdge) {
     for (int i : idx) {
         const SDL_Vertex& p = out[size_t(i)];
         if (p.position.x > 10.5f) {
-            EXPECT_FLOAT_EQ(p.tex_coord.x, 1.0f);  // past the first tile
+            EXPECT_NEAR(p.tex_coord.x, 1.0f, 1e-3f);  // past the first tile: the edge texel
         }
     }
 }

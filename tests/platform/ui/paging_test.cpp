@@ -106,7 +106,9 @@ TEST(PagedScroll, GlidesByAShareOfTheRemainingDistanceThenSnaps) {
         k.engine.Tick(kFrame);
         ++frames;
         remaining *= 0.8f;
-        if (remaining >= 0.25f) EXPECT_NEAR(k.x(), -400 + remaining, 1e-2f);
+        if (remaining >= 0.25f) {
+            EXPECT_NEAR(k.x(), -400 + remaining, 1e-2f);
+        }
     }
     EXPECT_FLOAT_EQ(k.x(), -400.0f);
     // 256 * 0.8^n < 0.25 first at n = 32, so the glide took 34 frames in all.
