@@ -2,6 +2,7 @@
 // so every write transaction runs alone and read-then-write steps cannot interleave.
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -186,7 +187,7 @@ public:
     }
 
     bool CreateAccount(const Account& a, const std::string& secretHash, Millis now) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c,
                     "INSERT INTO accounts(account_id, secret_hash, user_id, display_name, created_at) "
                     "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING");
@@ -211,13 +212,13 @@ public:
     }
 
     void StoreAuthCode(const std::string& codeHash, const std::string& accountId, Millis expiresAt) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c, "INSERT INTO auth_codes(code_hash, account_id, expires_at) VALUES(?1, ?2, ?3)");
         s.Bind(codeHash).Bind(accountId).Bind(expiresAt).Run();
     }
 
     std::optional<Account> RedeemAuthCode(const std::string& codeHash, Millis now) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         std::string accountId;
         {
             // One statement, so the check and the consumption are a single atomic write.
@@ -232,7 +233,7 @@ public:
 
     void StoreToken(const std::string& tokenHash, TokenKind kind, const std::string& accountId,
                     Millis expiresAt) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c, "INSERT INTO tokens(token_hash, kind, account_id, expires_at) VALUES(?1, ?2, ?3, ?4)");
         s.Bind(tokenHash).Bind(static_cast<std::int64_t>(kind)).Bind(accountId).Bind(expiresAt).Run();
     }
@@ -248,7 +249,7 @@ public:
     }
 
     void PurgeExpired(Millis now) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         WriteTransaction tx(*c);
         Statement(*c, "DELETE FROM auth_codes WHERE expires_at <= ?1").Bind(now).Run();
         Statement(*c, "DELETE FROM tokens WHERE expires_at <= ?1").Bind(now).Run();
@@ -256,7 +257,7 @@ public:
     }
 
     bool UnlockAchievement(const std::string& accountId, const std::string& achievementId, Millis now) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c,
                     "INSERT INTO achievements(account_id, achievement_id, unlocked_at) VALUES(?1, ?2, ?3) "
                     "ON CONFLICT DO NOTHING");
@@ -291,7 +292,7 @@ public:
     }
 
     void DbReplace(const std::string& path, const std::vector<DbLeaf>& leaves) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         WriteTransaction tx(*c);
         Clear(*c, path);
         Insert(*c, leaves);
@@ -299,7 +300,7 @@ public:
     }
 
     bool DbCreateIfAbsent(const std::string& path, const std::vector<DbLeaf>& leaves) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         WriteTransaction tx(*c);
         if (Occupied(*c, path)) return false;
         Insert(*c, leaves);
@@ -308,7 +309,7 @@ public:
     }
 
     void PutFile(const std::string& userId, const std::string& name, const std::string& bytes, Millis now) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c,
                     "INSERT INTO files(user_id, name, data, updated_at) VALUES(?1, ?2, ?3, ?4) "
                     "ON CONFLICT(user_id, name) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at");
@@ -324,7 +325,7 @@ public:
     }
 
     void AddAnalytics(const AnalyticsEvent& e) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c, "INSERT INTO analytics(at, user_id, name, parameters) VALUES(?1, ?2, ?3, ?4)");
         s.Bind(e.at).BindNullableText(e.userId).Bind(e.name).Bind(e.parameters).Run();
     }
@@ -347,7 +348,7 @@ public:
     }
 
     void SetSetting(const std::string& key, const std::string& value) override {
-        auto c = pool_.Acquire();
+        auto c = AcquireWriter();
         Statement s(*c,
                     "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -355,6 +356,20 @@ public:
     }
 
 private:
+    // Writers queue here rather than in SQLite's busy handler, whose growing sleeps would make
+    // the slowest writes wait far longer than the queue is deep. (Other processes on the same
+    // file still meet the busy timeout.)
+    struct WriterLease {
+        std::unique_lock<std::mutex> lock;
+        ConnectionPool<Connection>::Lease conn;
+        Connection& operator*() { return *conn; }
+        Connection* operator->() { return &*conn; }
+    };
+    WriterLease AcquireWriter() {
+        std::unique_lock lock(writeMutex_);
+        return WriterLease{std::move(lock), pool_.Acquire()};
+    }
+
     static std::optional<Account> AccountById(Connection& c, const std::string& accountId) {
         Statement s(c, "SELECT user_id, display_name FROM accounts WHERE account_id = ?1");
         s.Bind(accountId);
@@ -397,6 +412,7 @@ private:
 
     std::string path_;
     ConnectionPool<Connection> pool_;
+    std::mutex writeMutex_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
 #include "platform/services/dispatch.h"
 
 namespace rov::app {
@@ -70,6 +71,8 @@ int GameApp::Run(const Options& o) {
         return 1;
     }
     engine.AddSystem(renderer.get());
+    // Layout and taps use the output size from the first frame on, drawn or not.
+    Canvas::SetScreenSize(renderer->width(), renderer->height());
 
     AudioDevice::Options audioOptions;
     audioOptions.open = !o.headless;

@@ -78,6 +78,8 @@ void BuildDemoScene() {
     gDemoCar = body;
 }
 
-float DemoCarX() { return gDemoCar ? gDemoCar->position().x : 0.0f; }
+float DemoCarX() {
+    return gDemoCar ? gDemoCar->position().x : 0.0f;
+}
 
 }  // namespace rov

@@ -10,7 +10,7 @@ namespace rov {
 // second, negative drives right) at `acceleration` degrees per second squared.
 class DemoDriver : public Component {
     ROV_COMPONENT(DemoDriver)
-public:
+  public:
     Ref<WheelJoint2D> rearWheel, frontWheel;
     float targetSpeed = -1500.0f;
     float acceleration = 1500.0f;

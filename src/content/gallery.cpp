@@ -28,7 +28,7 @@ constexpr Color kCardColours[] = {kBlue, kTeal, kOrange, kPink, kPurple};
 // Moves the fill gauges so the gallery shows them changing.
 class GalleryMotion : public Component {
     ROV_COMPONENT(GalleryMotion)
-public:
+  public:
     Ref<Image> horizontal, vertical, radial;
     Ref<Text> horizontalLabel, radialLabel;
 
@@ -40,7 +40,8 @@ public:
         if (horizontal) horizontal->fillAmount = a;
         if (vertical) vertical->fillAmount = b;
         if (radial) radial->fillAmount = c;
-        if (horizontalLabel) horizontalLabel->text = "Fuel " + std::to_string(int(std::lround(a * 100))) + "%";
+        if (horizontalLabel)
+            horizontalLabel->text = "Fuel " + std::to_string(int(std::lround(a * 100))) + "%";
         if (radialLabel) radialLabel->text = std::to_string(int(std::lround(c * 100))) + "%";
     }
 };
@@ -48,7 +49,7 @@ public:
 // Highlights the dot of the carousel's current page.
 class PageDots : public Component {
     ROV_COMPONENT(PageDots)
-public:
+  public:
     Ref<PagedScroll> pages;
     std::vector<Ref<Image>> dots;
     Ref<Text> caption;
@@ -63,17 +64,19 @@ public:
             float s = on ? 1.3f : 1.0f;
             dots[i]->transform()->localScale = {s, s, 1};
         }
-        if (caption) caption->text = "Card " + std::to_string(p + 1) + " of " + std::to_string(pages->pageCount);
+        if (caption)
+            caption->text = "Card " + std::to_string(p + 1) + " of " + std::to_string(pages->pageCount);
     }
 };
 
 // A white rounded panel with a soft shadow and a title; children are placed from its top left.
-Transform* Panel(Transform* parent, const std::string& name, const std::string& title, Vector2 pos, Vector2 size) {
-    ui::MakeImage(parent, name + "Shadow", Color(0.1f, 0.15f, 0.25f, 0.10f), ui::kBottomLeft, pos + Vector2{0, -8},
-                  size, 30);
+Transform* Panel(Transform* parent, const std::string& name, const std::string& title, Vector2 pos,
+                 Vector2 size) {
+    ui::MakeImage(parent, name + "Shadow", Color(0.1f, 0.15f, 0.25f, 0.10f), ui::kBottomLeft,
+                  pos + Vector2{0, -8}, size, 30);
     Image* panel = ui::MakeImage(parent, name, Color::white(), ui::kBottomLeft, pos, size, 30);
-    ui::MakeText(panel->transform(), name + "Title", title, 34, kInk, TextAnchor::UpperLeft, ui::kTopLeft, {30, -22},
-                 {size.x - 60, 48}, true);
+    ui::MakeText(panel->transform(), name + "Title", title, 34, kInk, TextAnchor::UpperLeft, ui::kTopLeft,
+                 {30, -22}, {size.x - 60, 48}, true);
     return panel->transform();
 }
 
@@ -92,15 +95,15 @@ void BuildTexts(Transform* canvas) {
     for (int i = 0; i < 3; ++i) {
         Image* box = ui::MakeImage(p, std::string("AlignBox") + words[i], kBackground, ui::kTopLeft,
                                    {30, -232.0f - i * 52.0f}, {540, 44}, 12);
-        Text* t = ui::MakeText(box->transform(), std::string("Align") + words[i], words[i], 26, kInk, aligns[i],
-                               ui::kCenter, {}, {510, 44});
+        Text* t = ui::MakeText(box->transform(), std::string("Align") + words[i], words[i], 26, kInk,
+                               aligns[i], ui::kCenter, {}, {510, 44});
         (void)t;
     }
-    Text* para = Label(p, "TextWrapped",
-                       "Long text wraps at word boundaries inside its box.", 24, {30, -390}, {330, 66},
-                       TextAnchor::UpperLeft, kMuted);
+    Text* para = Label(p, "TextWrapped", "Long text wraps at word boundaries inside its box.", 24, {30, -390},
+                       {330, 66}, TextAnchor::UpperLeft, kMuted);
     para->lineSpacing = 1.05f;
-    Image* fitBox = ui::MakeImage(p, "BestFitBox", Color::RGB(0xFFF4D6), ui::kTopLeft, {380, -392}, {190, 60}, 12);
+    Image* fitBox =
+        ui::MakeImage(p, "BestFitBox", Color::RGB(0xFFF4D6), ui::kTopLeft, {380, -392}, {190, 60}, 12);
     Text* fit = ui::MakeText(fitBox->transform(), "TextBestFit", "Best fit shrinks me", 48, kOrange,
                              TextAnchor::MiddleCenter, ui::kCenter, {}, {176, 52}, true);
     fit->resizeTextForBestFit = true;
@@ -111,8 +114,8 @@ void BuildTexts(Transform* canvas) {
 void BuildButtons(Transform* canvas) {
     Transform* p = Panel(canvas, "ButtonsPanel", "Buttons and controls", {660, 400}, {600, 480});
     Button* tap = ui::MakeButton(p, "GalleryButton", "Tap me", kBlue, ui::kTopLeft, {30, -86}, {250, 96});
-    Text* count = Label(p, "GalleryLabel", "Tapped 0 times", 34, {300, -86}, {270, 96}, TextAnchor::MiddleLeft, kInk,
-                        true);
+    Text* count = Label(p, "GalleryLabel", "Tapped 0 times", 34, {300, -86}, {270, 96},
+                        TextAnchor::MiddleLeft, kInk, true);
     // One line however high the count goes.
     count->wrap = false;
     count->resizeTextForBestFit = true;
@@ -127,7 +130,8 @@ void BuildButtons(Transform* canvas) {
     });
 
     Button* hold = ui::MakeButton(p, "GalleryHold", "Hold me", kTeal, ui::kTopLeft, {30, -200}, {250, 96});
-    Text* holdState = Label(p, "GalleryHoldState", "Released", 30, {300, -200}, {270, 96}, TextAnchor::MiddleLeft, kMuted);
+    Text* holdState =
+        Label(p, "GalleryHoldState", "Released", 30, {300, -200}, {270, 96}, TextAnchor::MiddleLeft, kMuted);
     Ref<Text> holdRef = holdState;
     hold->onPointerDown.AddListener([holdRef] {
         if (holdRef) holdRef->text = "Held down";
@@ -136,7 +140,8 @@ void BuildButtons(Transform* canvas) {
         if (holdRef) holdRef->text = "Released";
     });
 
-    Button* off = ui::MakeButton(p, "GalleryDisabled", "Disabled", kPurple, ui::kTopLeft, {30, -314}, {250, 80});
+    Button* off =
+        ui::MakeButton(p, "GalleryDisabled", "Disabled", kPurple, ui::kTopLeft, {30, -314}, {250, 80});
     off->interactable = false;
 
     Toggle* toggle = ui::MakeToggle(p, "GalleryToggle", kTrack, kPink, ui::kTopLeft, {310, -314}, 80);
@@ -180,7 +185,8 @@ void BuildFills(Transform* canvas) {
     ring->type = Image::Type::Filled;
     ring->fillMethod = Image::FillMethod::Radial360;
     ring->fillOrigin = Image::Origin360Top;
-    Image* hole = ui::MakeImage(ring->transform(), "FillRadialHole", Color::white(), ui::kCenter, {}, {150, 150}, 75);
+    Image* hole =
+        ui::MakeImage(ring->transform(), "FillRadialHole", Color::white(), ui::kCenter, {}, {150, 150}, 75);
     Text* pct = ui::MakeText(hole->transform(), "FillRadialText", "0%", 40, kInk, TextAnchor::MiddleCenter,
                              ui::kCenter, {}, {150, 60}, true);
 
@@ -194,8 +200,8 @@ void BuildFills(Transform* canvas) {
 void BuildCarousel(Transform* canvas) {
     Transform* p = Panel(canvas, "CarouselPanel", "Paged carousel", {45, 40}, {900, 320});
     RectTransform* content = nullptr;
-    ScrollRect* view = ui::MakeScrollView(p, "GalleryCarousel", Color(1, 1, 1, 0.01f), ui::kTopLeft, {30, -76},
-                                          {840, 190}, &content);
+    ScrollRect* view = ui::MakeScrollView(p, "GalleryCarousel", Color(1, 1, 1, 0.01f), ui::kTopLeft,
+                                          {30, -76}, {840, 190}, &content);
     view->vertical = false;
     view->movementType = ScrollRect::MovementType::Unrestricted;
     const int n = 5;
@@ -203,10 +209,10 @@ void BuildCarousel(Transform* canvas) {
     content->Place(ui::kCenter, {0, 0}, {n * step, 190});
     for (int i = 0; i < n; ++i) {
         float x = -step * (n - 1) / 2 + i * step;
-        Image* card = ui::MakeImage(content->transform(), "Card" + std::to_string(i + 1), kCardColours[i], ui::kCenter,
-                                    {x, 0}, {360, 170}, 26);
-        ui::MakeText(card->transform(), "CardTitle" + std::to_string(i + 1), "Card " + std::to_string(i + 1), 46,
-                     Color::white(), TextAnchor::MiddleCenter, ui::kCenter, {0, 14}, {320, 70}, true);
+        Image* card = ui::MakeImage(content->transform(), "Card" + std::to_string(i + 1), kCardColours[i],
+                                    ui::kCenter, {x, 0}, {360, 170}, 26);
+        ui::MakeText(card->transform(), "CardTitle" + std::to_string(i + 1), "Card " + std::to_string(i + 1),
+                     46, Color::white(), TextAnchor::MiddleCenter, ui::kCenter, {0, 14}, {320, 70}, true);
         ui::MakeText(card->transform(), "CardHint" + std::to_string(i + 1), "swipe or tap the arrows", 22,
                      Color(1, 1, 1, 0.85f), TextAnchor::MiddleCenter, ui::kCenter, {0, -40}, {320, 36});
     }
@@ -219,16 +225,21 @@ void BuildCarousel(Transform* canvas) {
     auto* dots = p->gameObject()->AddComponent<PageDots>();
     dots->pages = pages;
     for (int i = 0; i < n; ++i) {
-        Image* dot = ui::MakeImage(p, "PageDot" + std::to_string(i + 1), kTrack, ui::kTopLeft, {}, {16, 16}, 8);
+        Image* dot =
+            ui::MakeImage(p, "PageDot" + std::to_string(i + 1), kTrack, ui::kTopLeft, {}, {16, 16}, 8);
         // Centred pivots so the current dot grows in place.
-        dot->GetComponent<RectTransform>()->Place(ui::kTopLeft, {388.0f + i * 30, -292}, {16, 16}, ui::kCenter);
+        dot->GetComponent<RectTransform>()->Place(ui::kTopLeft, {388.0f + i * 30, -292}, {16, 16},
+                                                  ui::kCenter);
         dots->dots.push_back(dot);
     }
-    dots->caption = Label(p, "CarouselCaption", "Card 1 of 5", 24, {30, -270}, {300, 40}, TextAnchor::MiddleLeft, kMuted);
+    dots->caption =
+        Label(p, "CarouselCaption", "Card 1 of 5", 24, {30, -270}, {300, 40}, TextAnchor::MiddleLeft, kMuted);
 
     Ref<PagedScroll> pagesRef = pages;
-    Button* prev = ui::MakeButton(p, "CarouselPrev", "<", kInk, ui::kTopLeft, {700, -262}, {76, 50}, Color::white(), 32);
-    Button* next = ui::MakeButton(p, "CarouselNext", ">", kInk, ui::kTopLeft, {794, -262}, {76, 50}, Color::white(), 32);
+    Button* prev =
+        ui::MakeButton(p, "CarouselPrev", "<", kInk, ui::kTopLeft, {700, -262}, {76, 50}, Color::white(), 32);
+    Button* next =
+        ui::MakeButton(p, "CarouselNext", ">", kInk, ui::kTopLeft, {794, -262}, {76, 50}, Color::white(), 32);
     prev->onClick.AddListener([pagesRef] {
         if (pagesRef) pagesRef->PreviousPage();
     });
@@ -248,8 +259,8 @@ void BuildGrid(Transform* canvas) {
     grid->childAlignment = TextAnchor::UpperCenter;
     const Color colours[] = {kBlue, kTeal, kOrange, kPink, kPurple, kYellow, kInk, kTeal};
     for (int i = 0; i < 8; ++i) {
-        Image* cell = ui::MakeImage(area->transform(), "GridCell" + std::to_string(i + 1), colours[i], ui::kCenter, {},
-                                    {84, 98}, 18);
+        Image* cell = ui::MakeImage(area->transform(), "GridCell" + std::to_string(i + 1), colours[i],
+                                    ui::kCenter, {}, {84, 98}, 18);
         ui::MakeText(cell->transform(), "GridCellText" + std::to_string(i + 1), std::to_string(i + 1), 40,
                      Color::white(), TextAnchor::MiddleCenter, ui::kCenter, {}, {84, 98}, true);
     }
@@ -263,20 +274,22 @@ void BuildWindowAndFade(Transform* canvas) {
     auto* windowAnim = window->gameObject()->AddComponent<Animator>();
     windowAnim->AddWindowStates();
     windowAnim->updateMode = Animator::UpdateMode::UnscaledTime;
-    ui::MakeText(window->transform(), "GalleryWindowText", "Window", 30, Color::white(), TextAnchor::UpperCenter,
-                 ui::kTop, {0, -12}, {190, 40}, true);
-    Image* badge = ui::MakeImage(window->transform(), "GalleryBadge", kYellow, ui::kBottom, {0, 18}, {56, 56}, 12);
+    ui::MakeText(window->transform(), "GalleryWindowText", "Window", 30, Color::white(),
+                 TextAnchor::UpperCenter, ui::kTop, {0, -12}, {190, 40}, true);
+    Image* badge =
+        ui::MakeImage(window->transform(), "GalleryBadge", kYellow, ui::kBottom, {0, 18}, {56, 56}, 12);
     auto* spin = badge->gameObject()->AddComponent<Animator>();
     AnimationClip turn;
-    turn.Rotation("", {{0.0f, 0.0f}, {2.0f, -360.0f}}).Scale("", {{0.0f, {1, 1}}, {1.0f, {1.15f, 1.15f}}, {2.0f, {1, 1}}}, true);
+    turn.Rotation("", {{0.0f, 0.0f}, {2.0f, -360.0f}})
+        .Scale("", {{0.0f, {1, 1}}, {1.0f, {1.15f, 1.15f}}, {2.0f, {1, 1}}}, true);
     turn.loop = true;
     spin->AddState("Spin", turn);
     spin->defaultState = "Spin";
     spin->updateMode = Animator::UpdateMode::UnscaledTime;
     spin->Play("Spin");
 
-    Button* toggle = ui::MakeButton(p, "GalleryWindowButton", "Close", kBlue, ui::kTopLeft, {30, -240}, {210, 60},
-                                    Color::white(), 30);
+    Button* toggle = ui::MakeButton(p, "GalleryWindowButton", "Close", kBlue, ui::kTopLeft, {30, -240},
+                                    {210, 60}, Color::white(), 30);
     Ref<Animator> animRef = windowAnim;
     Ref<Text> toggleText = toggle->GetComponentInChildren<Text>();
     toggle->onClick.AddListener([animRef, toggleText] {

@@ -26,24 +26,36 @@ const Factors& ProcessFactors() {
 
 const char* ApproveValues::Name(Currency c) {
     switch (c) {
-        case Currency::coins: return "coins";
-        case Currency::gems: return "gems";
-        case Currency::boost: return "boost";
-        case Currency::godMode: return "godMode";
-        case Currency::nov2Coins: return "nov2Coins";
-        case Currency::dec2Coins: return "dec2Coins";
+        case Currency::coins:
+            return "coins";
+        case Currency::gems:
+            return "gems";
+        case Currency::boost:
+            return "boost";
+        case Currency::godMode:
+            return "godMode";
+        case Currency::nov2Coins:
+            return "nov2Coins";
+        case Currency::dec2Coins:
+            return "dec2Coins";
     }
     return "?";
 }
 
 std::uint64_t ApproveValues::Raw(Currency c, const NewPlayer& p) {
     switch (c) {
-        case Currency::coins: return static_cast<std::uint64_t>(p.coins);
-        case Currency::gems: return static_cast<std::uint64_t>(static_cast<std::int64_t>(p.gems));
-        case Currency::boost: return static_cast<std::uint64_t>(static_cast<std::int64_t>(p.boost));
-        case Currency::godMode: return std::bit_cast<std::uint32_t>(p.godMode);
-        case Currency::nov2Coins: return static_cast<std::uint64_t>(p.nov2Coins);
-        case Currency::dec2Coins: return static_cast<std::uint64_t>(p.dec2Coins);
+        case Currency::coins:
+            return static_cast<std::uint64_t>(p.coins);
+        case Currency::gems:
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(p.gems));
+        case Currency::boost:
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(p.boost));
+        case Currency::godMode:
+            return std::bit_cast<std::uint32_t>(p.godMode);
+        case Currency::nov2Coins:
+            return static_cast<std::uint64_t>(p.nov2Coins);
+        case Currency::dec2Coins:
+            return static_cast<std::uint64_t>(p.dec2Coins);
     }
     return 0;
 }

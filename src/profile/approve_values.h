@@ -15,7 +15,7 @@ class NewPlayer;
 
 class ApproveValues : public Component {
     ROV_COMPONENT(ApproveValues)
-public:
+  public:
     enum class Currency { coins, gems, boost, godMode, nov2Coins, dec2Coins };
     static constexpr int kCount = 6;
     static const char* Name(Currency c);
@@ -29,7 +29,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     static std::uint64_t Raw(Currency c, const NewPlayer& player);
     static std::uint64_t Hide(std::uint64_t raw);
 

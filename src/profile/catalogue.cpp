@@ -30,20 +30,28 @@ void CatalogueObjects::Unregister(CatalogueObjects* lists) {
         gOwner = nullptr;
     }
 }
-CatalogueObjects* CatalogueObjects::Current() { return gOwner ? gLists : nullptr; }
+CatalogueObjects* CatalogueObjects::Current() {
+    return gOwner ? gLists : nullptr;
+}
 
-int CatalogueObjects::VehicleCount() { return Current() ? static_cast<int>(Current()->VehicleObjects().size()) : 0; }
+int CatalogueObjects::VehicleCount() {
+    return Current() ? static_cast<int>(Current()->VehicleObjects().size()) : 0;
+}
 int CatalogueObjects::CharacterCount() {
     return Current() ? static_cast<int>(Current()->CharacterObjects().size()) : 0;
 }
-int CatalogueObjects::LevelCount() { return Current() ? static_cast<int>(Current()->LevelObjects().size()) : 0; }
+int CatalogueObjects::LevelCount() {
+    return Current() ? static_cast<int>(Current()->LevelObjects().size()) : 0;
+}
 Vehicle* CatalogueObjects::VehicleAt(int t) {
     return Current() ? ComponentAt<Vehicle>(Current()->VehicleObjects(), t) : nullptr;
 }
 Character* CatalogueObjects::CharacterAt(int i) {
     return Current() ? ComponentAt<Character>(Current()->CharacterObjects(), i) : nullptr;
 }
-Level* CatalogueObjects::LevelAt(int i) { return Current() ? ComponentAt<Level>(Current()->LevelObjects(), i) : nullptr; }
+Level* CatalogueObjects::LevelAt(int i) {
+    return Current() ? ComponentAt<Level>(Current()->LevelObjects(), i) : nullptr;
+}
 
 // ---- vehicles ----
 
@@ -61,8 +69,12 @@ void VehicleManager::Load(bool fromCloud) {
         }
     }
 }
-void VehicleManager::LoadVehicleData() { Load(SaveSystem::loadedFromCloud); }
-void VehicleManager::LoadVehicleDataLOCAL() { Load(false); }
+void VehicleManager::LoadVehicleData() {
+    Load(SaveSystem::loadedFromCloud);
+}
+void VehicleManager::LoadVehicleDataLOCAL() {
+    Load(false);
+}
 void VehicleManager::ResetVehicleData() {
     for (int t = 0; t < CatalogueObjects::VehicleCount(); ++t) {
         if (Vehicle* v = CatalogueObjects::VehicleAt(t)) {
@@ -87,8 +99,12 @@ void CharacterManager::Load(bool fromCloud) {
         }
     }
 }
-void CharacterManager::LoadCharacterData() { Load(SaveSystem::loadedFromCloud); }
-void CharacterManager::LoadCharacterDataLOCAL() { Load(false); }
+void CharacterManager::LoadCharacterData() {
+    Load(SaveSystem::loadedFromCloud);
+}
+void CharacterManager::LoadCharacterDataLOCAL() {
+    Load(false);
+}
 void CharacterManager::ResetCharacterData() {
     for (int c = 0; c < CatalogueObjects::CharacterCount(); ++c) {
         if (Character* ch = CatalogueObjects::CharacterAt(c)) {
@@ -113,8 +129,12 @@ void LevelManager::Load(bool fromCloud) {
         }
     }
 }
-void LevelManager::LoadLevelData() { Load(SaveSystem::loadedFromCloud); }
-void LevelManager::LoadLevelDataLOCAL() { Load(false); }
+void LevelManager::LoadLevelData() {
+    Load(SaveSystem::loadedFromCloud);
+}
+void LevelManager::LoadLevelDataLOCAL() {
+    Load(false);
+}
 void LevelManager::ResetLevelData() {
     for (int l = 0; l < CatalogueObjects::LevelCount(); ++l) {
         if (Level* lv = CatalogueObjects::LevelAt(l)) {

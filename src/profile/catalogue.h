@@ -16,7 +16,7 @@ class Character;
 class Level;
 
 class CatalogueObjects {
-public:
+  public:
     virtual ~CatalogueObjects() = default;
     virtual const std::vector<Ref<GameObject>>& VehicleObjects() const = 0;    // tile order
     virtual const std::vector<Ref<GameObject>>& CharacterObjects() const = 0;  // character number - 1
@@ -39,7 +39,7 @@ public:
 // Each manager sets its static instance to itself when created.
 class VehicleManager : public Component {
     ROV_COMPONENT(VehicleManager)
-public:
+  public:
     static inline Ref<VehicleManager> instance;
     void Awake() override { instance = this; }
     // Fills every vehicle object from its record (downloaded copies after a cloud restore);
@@ -48,33 +48,33 @@ public:
     void LoadVehicleDataLOCAL();
     void ResetVehicleData();
 
-private:
+  private:
     void Load(bool fromCloud);
 };
 
 class CharacterManager : public Component {
     ROV_COMPONENT(CharacterManager)
-public:
+  public:
     static inline Ref<CharacterManager> instance;
     void Awake() override { instance = this; }
     void LoadCharacterData();
     void LoadCharacterDataLOCAL();
     void ResetCharacterData();
 
-private:
+  private:
     void Load(bool fromCloud);
 };
 
 class LevelManager : public Component {
     ROV_COMPONENT(LevelManager)
-public:
+  public:
     static inline Ref<LevelManager> instance;
     void Awake() override { instance = this; }
     void LoadLevelData();
     void LoadLevelDataLOCAL();
     void ResetLevelData();
 
-private:
+  private:
     void Load(bool fromCloud);
 };
 

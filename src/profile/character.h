@@ -12,7 +12,7 @@ namespace rov {
 
 class Character : public Component {
     ROV_COMPONENT(Character)
-public:
+  public:
     std::string nickname;
     std::uint16_t Level = 1;
     float XpCurrent = 0;
@@ -24,7 +24,10 @@ public:
     void SetValues(const CharacterData& record);
     // From the level's driver, whose fields are the same in lower case.
     template <typename Driver>
-        requires requires(const Driver& d) { d.xpCurrent; d.kmMap; }
+    requires requires(const Driver& d) {
+        d.xpCurrent;
+        d.kmMap;
+    }
     void SetValues(const Driver& driver) {
         Level = static_cast<std::uint16_t>(driver.level);
         XpCurrent = driver.xpCurrent;
@@ -35,12 +38,13 @@ public:
     }
     void SetValuesDefault();
 
-private:
+  private:
     // Element by element over our own entries; an entry the source lacks becomes 0.
     template <typename Array>
     void CopyKm(const Array& source) {
         const std::size_t n = std::size(source);
-        for (std::size_t i = 0; i < KmMap.size(); ++i) KmMap[i] = i < n ? static_cast<float>(source[i]) : 0.0f;
+        for (std::size_t i = 0; i < KmMap.size(); ++i)
+            KmMap[i] = i < n ? static_cast<float>(source[i]) : 0.0f;
     }
 };
 

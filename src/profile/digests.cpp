@@ -22,13 +22,15 @@ std::string ProfileDigest(std::int64_t coins, std::int32_t gems, std::int32_t bo
 std::string VehicleDigestText(std::uint16_t rankEngine, std::uint16_t rankFuel, std::uint16_t rankGrip,
                               std::uint16_t levelEngine, std::uint16_t levelFuel, std::uint16_t levelGrip) {
     // Summed as integers: fuel, engine, grip ranks then engine, fuel, grip levels.
-    int sum = int{rankFuel} + int{rankEngine} + int{rankGrip} + int{levelEngine} + int{levelFuel} + int{levelGrip};
+    int sum =
+        int{rankFuel} + int{rankEngine} + int{rankGrip} + int{levelEngine} + int{levelFuel} + int{levelGrip};
     return std::to_string(sum) + ProfileSettings::Get().vehicleDigestSuffix;
 }
 
 std::string VehicleDigest(std::uint16_t rankEngine, std::uint16_t rankFuel, std::uint16_t rankGrip,
                           std::uint16_t levelEngine, std::uint16_t levelFuel, std::uint16_t levelGrip) {
-    return serial::Sha256Hex(VehicleDigestText(rankEngine, rankFuel, rankGrip, levelEngine, levelFuel, levelGrip));
+    return serial::Sha256Hex(
+        VehicleDigestText(rankEngine, rankFuel, rankGrip, levelEngine, levelFuel, levelGrip));
 }
 
 }  // namespace rov

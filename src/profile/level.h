@@ -9,7 +9,7 @@ namespace rov {
 
 class Level : public Component {
     ROV_COMPONENT(Level)
-public:
+  public:
     std::string nickname;
     float kmMax = 0;
     SharedArray<float> kmMaxVehicle{VariablesNamespace::NUMBEROFVEHICLES, 0.0f};

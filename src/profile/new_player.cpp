@@ -44,7 +44,9 @@ Routine NewPlayer::CountPlayTime() {
     }
 }
 
-ApproveValues* NewPlayer::guard() const { return guard_.get(); }
+ApproveValues* NewPlayer::guard() const {
+    return guard_.get();
+}
 
 void NewPlayer::SetValues(const NewPlayerData& r) {
     coins = r.coins;
@@ -113,14 +115,18 @@ void NewPlayer::ApplyDefaults(int banCount) {
     if (guard_) guard_->ApproveAll(*this);
 }
 
-void NewPlayer::SetValuesDefault() { ApplyDefaults(0); }
+void NewPlayer::SetValuesDefault() {
+    ApplyDefaults(0);
+}
 
 void NewPlayer::SetValuesDefaultForBan(int count) {
     ApplyDefaults(count);
     SaveSystem::Save();
 }
 
-void NewPlayer::UpdateKey() { key = ProfileDigest(coins, gems, boost, godMode, tutorialDone); }
+void NewPlayer::UpdateKey() {
+    key = ProfileDigest(coins, gems, boost, godMode, tutorialDone);
+}
 
 bool NewPlayer::Guarded(int currency, const std::function<bool()>& change) {
     auto c = static_cast<Currency>(currency);

@@ -18,7 +18,7 @@ class ApproveValues;
 
 class NewPlayer : public Component {
     ROV_COMPONENT(NewPlayer)
-public:
+  public:
     static inline Ref<NewPlayer> instance;
     // "English" or "Romanian" from the command line; empty = the device language.
     static inline std::string languageOverride;
@@ -79,7 +79,7 @@ public:
     // Language rule: "Romanian" stays Romanian, anything else is English.
     static std::string ChooseLanguage(const std::string& systemLanguage, const std::string& override);
 
-private:
+  private:
     Routine CountPlayTime();
     void ApplyDefaults(int banCount);
     bool Guarded(int currency, const std::function<bool()>& change);

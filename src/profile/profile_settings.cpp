@@ -22,7 +22,9 @@ bool IsPrintableAscii(const std::string& s) {
 }
 }  // namespace
 
-std::string ProfileSettings::DefaultPath() { return std::string(ROVANTA_SOURCE_DIR) + "/assets/profile.json"; }
+std::string ProfileSettings::DefaultPath() {
+    return std::string(ROVANTA_SOURCE_DIR) + "/assets/profile.json";
+}
 
 bool ProfileSettings::Parse(const std::string& path, const std::string& text, ProfileSettings& out,
                             std::string& error) {
@@ -55,7 +57,8 @@ bool ProfileSettings::Parse(const std::string& path, const std::string& text, Pr
             return false;
         }
         if (r.exactLength > 0 && static_cast<int>(v.size()) != r.exactLength) {
-            error = path + ": field '" + r.field + "' must be " + std::to_string(r.exactLength) + " characters";
+            error =
+                path + ": field '" + r.field + "' must be " + std::to_string(r.exactLength) + " characters";
             return false;
         }
         if (r.exactLength == 0 && v.empty()) {
@@ -76,7 +79,8 @@ bool ProfileSettings::Load(const std::string& path) {
     if (auto text = files::ReadText(path, kMaxSettingsBytes)) {
         ok = Parse(path, *text, s, error);
     } else {
-        error = path + ": cannot be read (missing or larger than " + std::to_string(kMaxSettingsBytes) + " bytes)";
+        error = path + ": cannot be read (missing or larger than " + std::to_string(kMaxSettingsBytes) +
+                " bytes)";
     }
     if (!ok) {
         Log::Error("profile settings refused: {}; record digests use empty texts", error);

@@ -18,7 +18,8 @@ struct ProfileSettings {
     // those of a good install, which only the informational digest check notices).
     static bool Load(const std::string& path);
     // Parses without installing; the error names the file and the field.
-    static bool Parse(const std::string& path, const std::string& text, ProfileSettings& out, std::string& error);
+    static bool Parse(const std::string& path, const std::string& text, ProfileSettings& out,
+                      std::string& error);
     static std::string DefaultPath();
 };
 

@@ -17,7 +17,7 @@ class Character;
 class Level;
 
 class NewPlayerData {
-public:
+  public:
     static constexpr const char* kClassName = "NewPlayerData";
     static constexpr int kVersion = 1;
 
@@ -76,7 +76,7 @@ public:
 };
 
 class VehicleData {
-public:
+  public:
     static constexpr const char* kClassName = "VehicleData";
     static constexpr int kVersion = 1;
 
@@ -105,7 +105,7 @@ public:
 };
 
 class CharacterData {
-public:
+  public:
     static constexpr const char* kClassName = "CharacterData";
     static constexpr int kVersion = 1;
 
@@ -131,7 +131,7 @@ public:
 };
 
 class LevelData {
-public:
+  public:
     static constexpr const char* kClassName = "LevelData";
     static constexpr int kVersion = 1;
 

@@ -19,13 +19,17 @@
 
 namespace rov {
 namespace {
-std::string DataPath(const std::string& name) { return Application::persistentDataPath + name; }
+std::string DataPath(const std::string& name) {
+    return Application::persistentDataPath + name;
+}
 
 void Status(const std::string& code) {
     if (NewPlayer* p = NewPlayer::instance.get()) p->ERRORTEXT.SetText(code);
 }
 
-SaveResult Written(bool ok) { return ok ? SaveResult::Saved : SaveResult::Failed; }
+SaveResult Written(bool ok) {
+    return ok ? SaveResult::Saved : SaveResult::Failed;
+}
 SaveResult Worst(SaveResult a, SaveResult b) {
     if (a == SaveResult::Failed || b == SaveResult::Failed) return SaveResult::Failed;
     if (a == SaveResult::Skipped || b == SaveResult::Skipped) return SaveResult::Skipped;
@@ -38,9 +42,13 @@ bool SaveSystem::Blocked() {
     return p && p->cloneAccount;
 }
 
-std::string SaveSystem::getSHA(const std::string& text) { return serial::Sha256Hex(text); }
+std::string SaveSystem::getSHA(const std::string& text) {
+    return serial::Sha256Hex(text);
+}
 
-std::string SaveSystem::NewPlayerPath(bool cloud) { return DataPath(cloud ? "/newPlayerCLOUD.data" : "/newPlayer.data"); }
+std::string SaveSystem::NewPlayerPath(bool cloud) {
+    return DataPath(cloud ? "/newPlayerCLOUD.data" : "/newPlayer.data");
+}
 std::string SaveSystem::VehiclePath(int id, bool cloud) {
     return DataPath("/vehicle" + std::to_string(id) + (cloud ? "CLOUD.data" : ".data"));
 }
@@ -227,11 +235,17 @@ SaveResult SaveSystem::SaveLocalOnly() {
 
 // ---- loads ----
 
-std::optional<NewPlayerData> SaveSystem::LoadNewPlayer() { return ReadRecord<NewPlayerData>(NewPlayerPath()); }
-std::optional<VehicleData> SaveSystem::LoadVehicle(int id) { return ReadRecord<VehicleData>(VehiclePath(id)); }
+std::optional<NewPlayerData> SaveSystem::LoadNewPlayer() {
+    return ReadRecord<NewPlayerData>(NewPlayerPath());
+}
+std::optional<VehicleData> SaveSystem::LoadVehicle(int id) {
+    return ReadRecord<VehicleData>(VehiclePath(id));
+}
 std::optional<CharacterData> SaveSystem::LoadCharacter(int id) {
     return ReadRecord<CharacterData>(CharacterPath(id));
 }
-std::optional<LevelData> SaveSystem::LoadLevel(int id) { return ReadRecord<LevelData>(LevelPath(id)); }
+std::optional<LevelData> SaveSystem::LoadLevel(int id) {
+    return ReadRecord<LevelData>(LevelPath(id));
+}
 
 }  // namespace rov

@@ -29,7 +29,7 @@ enum class SaveResult {
 };
 
 class SaveSystem {
-public:
+  public:
     // Set by the profile load when the cloud copy won; the catalogue loads then read the
     // downloaded copies.
     static inline bool loadedFromCloud = false;

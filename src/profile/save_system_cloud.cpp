@@ -72,7 +72,9 @@ bool SaveSystemCloud::CloudUsable() {
     return a.cloudAvailable && a.cloudUserID != "_";
 }
 
-std::string SaveSystemCloud::NewPlayerLocation(const std::string& u) { return Location("user/" + u + "/newPlayer.data"); }
+std::string SaveSystemCloud::NewPlayerLocation(const std::string& u) {
+    return Location("user/" + u + "/newPlayer.data");
+}
 std::string SaveSystemCloud::VehicleLocation(const std::string& u, int id) {
     return Location("user/" + u + "/vehicle" + std::to_string(id) + ".data");
 }

@@ -16,12 +16,12 @@ namespace rov {
 
 // What the connection state knows about the cloud.
 struct CloudAccount {
-    bool cloudAvailable = false;     // the cloud services are initialised
+    bool cloudAvailable = false;    // the cloud services are initialised
     std::string cloudUserID = "_";  // "_" = not signed in
 };
 
 class SaveSystemCloud {
-public:
+  public:
     // Completions may arrive on a worker thread. Each result is stored before its completion flag
     // (release), and the main thread reads the flag first (acquire).
     static inline std::atomic<bool> newPlayerComplete{false};

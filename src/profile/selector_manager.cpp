@@ -23,7 +23,8 @@ void SelectorManager::Awake() {
 }
 
 bool SelectorManager::HasSkins(int index) const {
-    return index >= 0 && index < static_cast<int>(vehicleCount.size()) && vehicleCount[static_cast<size_t>(index)] > 1;
+    return index >= 0 && index < static_cast<int>(vehicleCount.size()) &&
+           vehicleCount[static_cast<size_t>(index)] > 1;
 }
 
 void SelectorManager::ChangeSkin() {

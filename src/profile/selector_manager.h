@@ -13,14 +13,15 @@ namespace rov {
 
 class SelectorManager : public Component {
     ROV_COMPONENT(SelectorManager)
-public:
+  public:
     static inline Ref<SelectorManager> instance;
 
     int vehicleID = 0;  // selected vehicle tile 1..8; 0 = none yet (the profile owns no vehicle)
     int characterID = 1;
     int levelID = 1;
     std::vector<int> vehicleSkin = std::vector<int>(VariablesNamespace::NUMBEROFVEHICLES, 0);  // by tile - 1
-    std::vector<int> vehicleCount = std::vector<int>(VariablesNamespace::NUMBEROFVEHICLES, 1);  // skins per vehicle; scene data
+    std::vector<int> vehicleCount =
+        std::vector<int>(VariablesNamespace::NUMBEROFVEHICLES, 1);  // skins per vehicle; scene data
 
     void Awake() override;
 

@@ -10,7 +10,7 @@ namespace rov {
 
 template <typename T>
 class SharedArray {
-public:
+  public:
     SharedArray() : data_(std::make_shared<std::vector<T>>()) {}
     explicit SharedArray(std::size_t n, T value = T{}) : data_(std::make_shared<std::vector<T>>(n, value)) {}
     SharedArray(const SharedArray& o) : data_(std::make_shared<std::vector<T>>(*o.data_)) {}
@@ -43,7 +43,7 @@ public:
     const std::vector<T>& vec() const { return *data_; }
     bool operator==(const SharedArray& o) const { return *data_ == *o.data_; }
 
-private:
+  private:
     std::shared_ptr<std::vector<T>> data_;
 };
 

@@ -11,7 +11,7 @@
 namespace rov {
 
 class StatusLabel {
-public:
+  public:
     // How a code reaches the text widget on the label's object; installed once by the UI layer
     // (the profile has no view of its own).
     static inline std::function<void(GameObject&, const std::string&)> writer;
@@ -29,7 +29,7 @@ public:
     const std::deque<std::string>& trail() const { return trail_; }
     void ClearTrail() { trail_.clear(); }
 
-private:
+  private:
     static constexpr std::size_t kTrail = 512;
     Ref<GameObject> target_;
     std::string text_;

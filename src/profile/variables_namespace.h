@@ -5,7 +5,7 @@
 namespace rov::ConstantVariables {
 
 class VariablesNamespace {
-public:
+  public:
     static constexpr std::uint16_t NUMBEROFVEHICLES = 8;
     static constexpr std::uint16_t NUMBEROFCHARACTERS = 5;
     static constexpr std::uint16_t NUMBEROFLEVELS = 5;

@@ -30,6 +30,8 @@ void Vehicle::SetValuesDefault() {
     UpdateKey();
 }
 
-void Vehicle::UpdateKey() { key = VehicleDigest(rankEngine, rankFuel, rankGrip, levelEngine, levelFuel, levelGrip); }
+void Vehicle::UpdateKey() {
+    key = VehicleDigest(rankEngine, rankFuel, rankGrip, levelEngine, levelFuel, levelGrip);
+}
 
 }  // namespace rov

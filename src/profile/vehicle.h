@@ -10,7 +10,7 @@ namespace rov {
 
 class Vehicle : public Component {
     ROV_COMPONENT(Vehicle)
-public:
+  public:
     std::string nickname;
     Ref<Transform> driverHolder;  // where the driver sits
     std::uint16_t rankEngine = 1;

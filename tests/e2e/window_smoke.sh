@@ -24,8 +24,8 @@ for i in \$(seq 1 50); do
     sleep 0.1
 done
 sleep 1
-# GalleryButton sits at the centre of the 1920x1080 layout: (640, 360) in a 1280x720 window.
-xdotool mousemove 640 360 click 1
+# GalleryButton ("Tap me") is centred at (543, 222) of the gallery in a 1280x720 window.
+xdotool mousemove 543 222 click 1
 sleep 0.5
 import -window root "$OUT/capture.png"
 wait \$pid

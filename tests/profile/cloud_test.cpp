@@ -12,7 +12,7 @@ using rov::testing::SignedIn;
 
 namespace {
 class CloudTest : public ProfileTest {
-protected:
+  protected:
     void SetUp() override {
         ProfileTest::SetUp();
         MakeWorld();

@@ -26,7 +26,7 @@ namespace rov::testing {
 
 class TestCatalogue : public Component, public CatalogueObjects {
     ROV_COMPONENT(TestCatalogue)
-public:
+  public:
     std::vector<Ref<GameObject>> Vehicles, CharacterObjs, Levels;
     void Awake() override { CatalogueObjects::Register(this, this); }
     void OnDestroy() override { CatalogueObjects::Unregister(this); }
@@ -36,7 +36,7 @@ public:
 };
 
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path dir;
     std::unique_ptr<Engine> engine;
     NewPlayer* player = nullptr;
@@ -109,7 +109,9 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    files::Bytes Bytes(const std::string& name) const { return files::Read(P(name)).value_or(files::Bytes{}); }
+    files::Bytes Bytes(const std::string& name) const {
+        return files::Read(P(name)).value_or(files::Bytes{});
+    }
 
     void Frames(int n, double dt = 1.0 / 60.0) {
         for (int i = 0; i < n; ++i) engine->Tick(dt);

@@ -9,11 +9,15 @@ using namespace rov;
 using rov::testing::ProfileTest;
 
 namespace {
-std::vector<bool> Flags(const SharedArray<bool>& a) { return a.vec(); }
-std::vector<std::string> Trail(const NewPlayer& p) { return {p.ERRORTEXT.trail().begin(), p.ERRORTEXT.trail().end()}; }
+std::vector<bool> Flags(const SharedArray<bool>& a) {
+    return a.vec();
+}
+std::vector<std::string> Trail(const NewPlayer& p) {
+    return {p.ERRORTEXT.trail().begin(), p.ERRORTEXT.trail().end()};
+}
 
 class RecordsTest : public ProfileTest {
-protected:
+  protected:
     void SetUp() override {
         ProfileTest::SetUp();
         player = GameObject::Create("NewPlayer")->AddComponent<NewPlayer>();
@@ -28,12 +32,20 @@ TEST_F(RecordsTest, SetValuesFitsOwnershipArraysOfAnyLength) {
         std::vector<bool> wantVehicle, wantCharacter, wantLevel;
     };
     const Case cases[] = {
-        {"shorter (older version)", {true, false, true}, {true}, {},
-         {true, false, true, false, false, false, false, false}, {true, false, false, false, false},
+        {"shorter (older version)",
+         {true, false, true},
+         {true},
+         {},
+         {true, false, true, false, false, false, false, false},
+         {true, false, false, false, false},
          {false, false, false, false, false}},
-        {"exact", {false, true, false, true, false, true, false, true}, {true, true, false, false, true},
-         {true, false, true, false, true}, {false, true, false, true, false, true, false, true},
-         {true, true, false, false, true}, {true, false, true, false, true}},
+        {"exact",
+         {false, true, false, true, false, true, false, true},
+         {true, true, false, false, true},
+         {true, false, true, false, true},
+         {false, true, false, true, false, true, false, true},
+         {true, true, false, false, true},
+         {true, false, true, false, true}},
         {"longer (cut)", std::vector<bool>(12, true), std::vector<bool>(9, true), std::vector<bool>(6, true),
          std::vector<bool>(8, true), std::vector<bool>(5, true), std::vector<bool>(5, true)},
     };
@@ -133,7 +145,12 @@ TEST_F(RecordsTest, ProfileDigestCoversCurrenciesNotOwnership) {
     const ProfileSettings& s = ProfileSettings::Get();
     player->SetValuesDefault();
     const std::string arrays = s.ownershipArrayText + s.ownershipArrayText + s.ownershipArrayText;
-    EXPECT_EQ(player->key, SaveSystem::getSHA("1000" "10" "3" "5" "False" + arrays + s.profileDigestSuffix));
+    EXPECT_EQ(player->key, SaveSystem::getSHA("1000"
+                                              "10"
+                                              "3"
+                                              "5"
+                                              "False" +
+                                              arrays + s.profileDigestSuffix));
     EXPECT_EQ(player->key.size(), 64u);
 
     const std::string base = player->key;
@@ -160,14 +177,20 @@ TEST_F(RecordsTest, ProfileDigestCoversCurrenciesNotOwnership) {
         player->UpdateKey();
         EXPECT_NE(player->key, base) << c.what;
     }
-    EXPECT_EQ(ProfileDigestText(1000, 10, 3, 5.5f, true), "1000103" "5.5" "True" + arrays + s.profileDigestSuffix);
+    EXPECT_EQ(ProfileDigestText(1000, 10, 3, 5.5f, true),
+              "1000103"
+              "5.5"
+              "True" +
+                  arrays + s.profileDigestSuffix);
 }
 
 TEST_F(RecordsTest, VehicleDigestIsTheSumOfItsSixNumbers) {
     const std::string suffix = ProfileSettings::Get().vehicleDigestSuffix;
     VehicleData fresh;
     EXPECT_EQ(fresh.key, SaveSystem::getSHA("6" + suffix));
-    EXPECT_EQ(fresh.rankEngine + fresh.rankFuel + fresh.rankGrip + fresh.levelEngine + fresh.levelFuel + fresh.levelGrip, 6);
+    EXPECT_EQ(fresh.rankEngine + fresh.rankFuel + fresh.rankGrip + fresh.levelEngine + fresh.levelFuel +
+                  fresh.levelGrip,
+              6);
 
     auto* a = GameObject::Create("a")->AddComponent<Vehicle>();
     auto* b = GameObject::Create("b")->AddComponent<Vehicle>();

@@ -9,7 +9,7 @@ using rov::testing::ProfileTest;
 
 namespace {
 class RuntimeTest : public ProfileTest {
-protected:
+  protected:
     void SetUp() override {
         ProfileTest::SetUp();
         MakeWorld();
@@ -41,11 +41,13 @@ TEST(LanguageTest, RomanianOrElseEnglish) {
         const char* want;
     };
     const Case cases[] = {
-        {"Romanian", "", "Romanian"}, {"English", "", "English"},          {"French", "", "English"},
-        {"", "", "English"},          {"French", "Romanian", "Romanian"},  {"Romanian", "English", "English"},
+        {"Romanian", "", "Romanian"},       {"English", "", "English"},
+        {"French", "", "English"},          {"", "", "English"},
+        {"French", "Romanian", "Romanian"}, {"Romanian", "English", "English"},
         {"Romanian", "Klingon", "English"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NewPlayer::ChooseLanguage(c.system, c.override), c.want) << c.system << "/" << c.override;
+    for (const Case& c : cases)
+        EXPECT_EQ(NewPlayer::ChooseLanguage(c.system, c.override), c.want) << c.system << "/" << c.override;
 }
 
 TEST_F(RuntimeTest, FirstFrameTakesTheDeviceLanguage) {
@@ -78,15 +80,46 @@ TEST_F(RuntimeTest, LegitimateChangesNeverTripTheGuard) {
         std::function<void(NewPlayer&)> run;
     };
     const Flow flows[] = {
-        {"road coin, flip and air-time pay", [](NewPlayer& p) { p.CreditCoins(5); p.CreditCoins(300); p.CreditCoins(150); }},
-        {"gem pickup and daily gems", [](NewPlayer& p) { p.CreditGems(1); p.allGems += 1; p.decGems += 1; }},
-        {"upgrade and purchases", [](NewPlayer& p) { p.DebitCoins(900); p.DebitGems(5); }},
-        {"consumables shop", [](NewPlayer& p) { p.DebitGems(5); p.CreditBoost(1); p.CreditGodMode(5.0f); }},
+        {"road coin, flip and air-time pay",
+         [](NewPlayer& p) {
+             p.CreditCoins(5);
+             p.CreditCoins(300);
+             p.CreditCoins(150);
+         }},
+        {"gem pickup and daily gems",
+         [](NewPlayer& p) {
+             p.CreditGems(1);
+             p.allGems += 1;
+             p.decGems += 1;
+         }},
+        {"upgrade and purchases",
+         [](NewPlayer& p) {
+             p.DebitCoins(900);
+             p.DebitGems(5);
+         }},
+        {"consumables shop",
+         [](NewPlayer& p) {
+             p.DebitGems(5);
+             p.CreditBoost(1);
+             p.CreditGodMode(5.0f);
+         }},
         {"boost used", [](NewPlayer& p) { p.DebitBoost(1); }},
-        {"god mode runs out", [](NewPlayer& p) { for (int i = 0; i < 400; ++i) p.DebitGodMode(0.02f); }},
-        {"daily coins", [](NewPlayer& p) { p.dailyCoins += 500; p.CreditCoins(500); }},
-        {"refused overspend", [](NewPlayer& p) { EXPECT_FALSE(p.DebitCoins(1 << 30)); EXPECT_FALSE(p.DebitBoost(99)); }},
-        {"profile loaded from a file", [](NewPlayer& p) {
+        {"god mode runs out",
+         [](NewPlayer& p) {
+             for (int i = 0; i < 400; ++i) p.DebitGodMode(0.02f);
+         }},
+        {"daily coins",
+         [](NewPlayer& p) {
+             p.dailyCoins += 500;
+             p.CreditCoins(500);
+         }},
+        {"refused overspend",
+         [](NewPlayer& p) {
+             EXPECT_FALSE(p.DebitCoins(1 << 30));
+             EXPECT_FALSE(p.DebitBoost(99));
+         }},
+        {"profile loaded from a file",
+         [](NewPlayer& p) {
              NewPlayerData r;
              r.coins = 777;
              r.gems = 3;
@@ -97,7 +130,11 @@ TEST_F(RuntimeTest, LegitimateChangesNeverTripTheGuard) {
              p.SetValues(*SaveSystem::LoadNewPlayer());
          }},
         {"new profile", [](NewPlayer& p) { p.SetValuesDefault(); }},
-        {"saved and reloaded", [](NewPlayer& p) { SaveSystem::Save(p); p.SetValues(*SaveSystem::LoadNewPlayer()); }},
+        {"saved and reloaded",
+         [](NewPlayer& p) {
+             SaveSystem::Save(p);
+             p.SetValues(*SaveSystem::LoadNewPlayer());
+         }},
     };
     for (const Flow& f : flows) {
         LogCapture log;

@@ -12,7 +12,7 @@ using rov::testing::SignedIn;
 
 namespace {
 class SaveSystemTest : public ProfileTest {
-protected:
+  protected:
     void SetUp() override {
         ProfileTest::SetUp();
         MakeWorld();
@@ -139,7 +139,8 @@ TEST_F(SaveSystemTest, SaveWritesTheSelectionThroughTheVehicleMapping) {
         LogCapture log;
         EXPECT_EQ(SaveSystem::Save(), SaveResult::Saved) << c.tile;
         EXPECT_EQ(log.Count(c.line), 1) << c.tile;
-        EXPECT_EQ(DataFiles(), (std::vector<std::string>{"character3.data", "level4.data", "newPlayer.data", c.file}))
+        EXPECT_EQ(DataFiles(),
+                  (std::vector<std::string>{"character3.data", "level4.data", "newPlayer.data", c.file}))
             << c.tile;
         auto vd = SaveSystem::LoadVehicle(VehicleMapping::FileIndex(c.tile));
         ASSERT_TRUE(vd);
@@ -169,7 +170,8 @@ TEST_F(SaveSystemTest, SaveLocalOnlyWithoutDownloadsWritesEighteenDefaults) {
     std::vector<std::string> got(trail.begin(), trail.end());
     ASSERT_EQ(got.size(), 4u + 18u * 3u);
     EXPECT_EQ(got.front(), "F1");
-    EXPECT_EQ((std::vector<std::string>(got.begin() + 1, got.begin() + 4)), (std::vector<std::string>{"1V0", "2VV0", "3V0"}));
+    EXPECT_EQ((std::vector<std::string>(got.begin() + 1, got.begin() + 4)),
+              (std::vector<std::string>{"1V0", "2VV0", "3V0"}));
     EXPECT_EQ(got[25], "F2");
     EXPECT_EQ(got[26], "1C0");
     EXPECT_EQ(got[27], "2CC0");
@@ -215,7 +217,8 @@ TEST_F(SaveSystemTest, LocalOnlyVehicleSaveAlwaysCarriesItsOwnDigest) {
 
 TEST_F(SaveSystemTest, AnInterruptedSaveLeavesTheOldFileReadable) {
     using files::WriteStep;
-    const WriteStep steps[] = {WriteStep::Open, WriteStep::Write, WriteStep::Sync, WriteStep::Close, WriteStep::Rename};
+    const WriteStep steps[] = {WriteStep::Open, WriteStep::Write, WriteStep::Sync, WriteStep::Close,
+                               WriteStep::Rename};
     player->CreditCoins(1);  // 1001 on disk
     ASSERT_EQ(SaveSystem::Save(*player), SaveResult::Saved);
     Vehicle* v = VehicleAtTile(1);
@@ -235,7 +238,8 @@ TEST_F(SaveSystemTest, AnInterruptedSaveLeavesTheOldFileReadable) {
         files::SetFaultInjector({});
         EXPECT_EQ(SaveSystem::LoadNewPlayer()->coins, 1001) << s;
         EXPECT_EQ(SaveSystem::LoadVehicle(0)->rankEngine, 2) << s;
-        EXPECT_EQ(DataFiles(), (std::vector<std::string>{"newPlayer.data", "vehicle0.data"})) << "left a temporary file";
+        EXPECT_EQ(DataFiles(), (std::vector<std::string>{"newPlayer.data", "vehicle0.data"}))
+            << "left a temporary file";
     }
     EXPECT_EQ(SaveSystem::Save(*player), SaveResult::Saved);
     EXPECT_EQ(SaveSystem::LoadNewPlayer()->coins, 1006);
@@ -263,14 +267,17 @@ TEST_F(SaveSystemTest, UnreadableFilesLoadAsNoneAndAreMovedAside) {
         std::function<bool()> loads;
     };
     const Case cases[] = {
-        {"garbage", "newPlayer.data", files::Bytes{'n', 'o', 't', 0x00, 0xff}, [] { return SaveSystem::LoadNewPlayer().has_value(); }},
+        {"garbage", "newPlayer.data", files::Bytes{'n', 'o', 't', 0x00, 0xff},
+         [] { return SaveSystem::LoadNewPlayer().has_value(); }},
         {"empty", "newPlayer.data", {}, [] { return SaveSystem::LoadNewPlayer().has_value(); }},
         {"truncated", "newPlayer.data", truncated, [] { return SaveSystem::LoadNewPlayer().has_value(); }},
         {"wrong class", "vehicle4.data", good, [] { return SaveSystem::LoadVehicle(4).has_value(); }},
-        {"negative rank", "vehicle2.data", negativeRank, [] { return SaveSystem::LoadVehicle(2).has_value(); }},
+        {"negative rank", "vehicle2.data", negativeRank,
+         [] { return SaveSystem::LoadVehicle(2).has_value(); }},
         {"newer version", "newPlayer.data", newer, [] { return SaveSystem::LoadNewPlayer().has_value(); }},
         {"oversized", "level1.data", oversized, [] { return SaveSystem::LoadLevel(1).has_value(); }},
-        {"downloaded copy", "character2CLOUD.data", truncated, [] { return SaveSystemCloud::CloudLoadCharacter(2).has_value(); }},
+        {"downloaded copy", "character2CLOUD.data", truncated,
+         [] { return SaveSystemCloud::CloudLoadCharacter(2).has_value(); }},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(files::WriteAtomic(P(c.file), c.bytes));
@@ -281,7 +288,8 @@ TEST_F(SaveSystemTest, UnreadableFilesLoadAsNoneAndAreMovedAside) {
             EXPECT_EQ(log.Count(std::string(c.file) + ".corrupt"), 1) << c.what;
         }
         EXPECT_FALSE(Has(c.file)) << c.what;
-        EXPECT_EQ(Bytes(std::string(c.file) + ".corrupt"), c.bytes) << c.what << ": the damaged save was not kept";
+        EXPECT_EQ(Bytes(std::string(c.file) + ".corrupt"), c.bytes)
+            << c.what << ": the damaged save was not kept";
     }
     // The caller's default then goes in beside the kept copy.
     ASSERT_EQ(SaveSystem::Save(*player), SaveResult::Saved);

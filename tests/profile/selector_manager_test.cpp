@@ -10,7 +10,7 @@ using rov::testing::ProfileTest;
 
 namespace {
 class SelectorTest : public ProfileTest {
-protected:
+  protected:
     void SetUp() override {
         ProfileTest::SetUp();
         MakeWorld();
@@ -100,4 +100,3 @@ TEST_F(SelectorTest, ChangeSkinCyclesAndStoresEachStep) {
     EXPECT_FALSE(selector->HasSkins(-1));
     EXPECT_FALSE(selector->HasSkins(8));
 }
-

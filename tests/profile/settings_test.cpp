@@ -25,7 +25,8 @@ TEST(ProfileSettingsTest, RefusalsNameTheFileAndTheField) {
         const char* field;
     };
     const Case cases[] = {
-        {R"({"vehicleDigestSuffix":"abcde","ownershipArrayText":"x","cloudBucket":""})", "profileDigestSuffix"},
+        {R"({"vehicleDigestSuffix":"abcde","ownershipArrayText":"x","cloudBucket":""})",
+         "profileDigestSuffix"},
         {R"({"profileDigestSuffix":"abcd","vehicleDigestSuffix":"abcde","ownershipArrayText":"x","cloudBucket":""})",
          "profileDigestSuffix"},
         {R"({"profileDigestSuffix":"abc","vehicleDigestSuffix":5,"ownershipArrayText":"x","cloudBucket":""})",
@@ -34,7 +35,8 @@ TEST(ProfileSettingsTest, RefusalsNameTheFileAndTheField) {
          "vehicleDigestSuffix"},
         {R"({"profileDigestSuffix":"abc","vehicleDigestSuffix":"abcde","ownershipArrayText":"","cloudBucket":""})",
          "ownershipArrayText"},
-        {R"({"profileDigestSuffix":"abc","vehicleDigestSuffix":"abcde","ownershipArrayText":"x"})", "cloudBucket"},
+        {R"({"profileDigestSuffix":"abc","vehicleDigestSuffix":"abcde","ownershipArrayText":"x"})",
+         "cloudBucket"},
         {R"([1,2])", "not a JSON object"},
         {R"({"profileDigestSuffix":)", "not a JSON object"},
     };

@@ -6,7 +6,7 @@ using namespace rov;
 
 namespace {
 class SingletonTest : public rov::testing::ProfileTest {
-protected:
+  protected:
     void SetUp() override {
         ProfileTest::SetUp();
         SceneManager::ClearRegistry();
@@ -41,7 +41,7 @@ TEST_F(SingletonTest, FirstInstancesLiveAcrossSceneLoads) {
     // A duplicate made inside a frame goes at the frame's end.
     struct Spawner : Component {
         ROV_COMPONENT(Spawner)
-    public:
+      public:
         void Update() override {
             if (done) return;
             done = true;

@@ -124,22 +124,24 @@ void Engine::Disable(Component* c) {
 
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
     // Snapshot the subtree first: callbacks may re-parent or create objects.
-    std::vector<GameObject*> tree;
+    std::vector<std::pair<GameObject*, std::shared_ptr<ObjectLife>>> tree;
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
         if (g->markedForDestroy() || (g != go && !g->activeSelf_)) return;
-        tree.push_back(g);
+        tree.emplace_back(g, g->life());
         for (Transform* c : g->transform()->children()) collect(c->gameObject());
     };
     collect(go);
-    for (GameObject* g : tree) {
-        std::vector<Component*> comps;
-        for (auto& c : g->components_) comps.push_back(c.get());
-        for (Component* c : comps) {
-            if (c->markedForDestroy()) continue;
+    for (auto& [g, goLife] : tree) {
+        if (!goLife->target) continue;
+        // Callbacks may destroy components (or the whole object) at once: hold their lives.
+        std::vector<std::pair<Component*, std::shared_ptr<ObjectLife>>> comps;
+        for (auto& c : g->components_) comps.emplace_back(c.get(), c->life());
+        for (auto& [c, life] : comps) {
+            if (!life->target || c->markedForDestroy()) continue;
             if (nowActive) {
                 if (!g->activeInHierarchy()) break;  // a callback turned it off again
                 Awaken(c);
-                if (c->enabled_) Enable(c);
+                if (life->target && c->enabled_) Enable(c);
             } else {
                 Disable(c);
                 StopRoutinesOf(c);

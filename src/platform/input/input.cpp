@@ -25,30 +25,48 @@ Component* DragHandlerOf(GameObject* go) {
     return FindUp<IDragHandler>(go, [](IDragHandler* d) { return d->AcceptsDrag(); });
 }
 
-IPointerHandler* AsPress(const Ref<Component>& r) { return dynamic_cast<IPointerHandler*>(r.get()); }
-IDragHandler* AsDrag(const Ref<Component>& r) { return dynamic_cast<IDragHandler*>(r.get()); }
+IPointerHandler* AsPress(const Ref<Component>& r) {
+    return dynamic_cast<IPointerHandler*>(r.get());
+}
+IDragHandler* AsDrag(const Ref<Component>& r) {
+    return dynamic_cast<IDragHandler*>(r.get());
+}
 
-int FingerPointerId(SDL_FingerID id) { return static_cast<int>(static_cast<uint64_t>(id) & 0x3fffffff) + 1; }
+int FingerPointerId(SDL_FingerID id) {
+    return static_cast<int>(static_cast<uint64_t>(id) & 0x3fffffff) + 1;
+}
 
 }  // namespace
 
 KeyCode KeyCodeFromSDL(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        default: return KeyCode::None;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -97,12 +115,14 @@ void Input::HandleEvent(const SDL_Event& e) {
             // Touch screens also send mouse events; the finger events already cover them.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
             pending_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? Pending::Down : Pending::Up,
-                                {e.button.x * windowToPixels.x, e.button.y * windowToPixels.y}, kMousePointer});
+                                {e.button.x * windowToPixels.x, e.button.y * windowToPixels.y},
+                                kMousePointer});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            pending_.push_back(
-                {Pending::Move, {e.motion.x * windowToPixels.x, e.motion.y * windowToPixels.y}, kMousePointer});
+            pending_.push_back({Pending::Move,
+                                {e.motion.x * windowToPixels.x, e.motion.y * windowToPixels.y},
+                                kMousePointer});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
@@ -125,7 +145,8 @@ void Input::HandleEvent(const SDL_Event& e) {
             // A pedal held while the window loses focus would never see its release.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pending_.push_back({Pending::LoseFocus, {}, 0});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -143,12 +164,24 @@ void Input::OnFrameStart() {
     pending_.clear();
     for (const Pending& p : work) {
         switch (p.kind) {
-            case Pending::Down: PointerDown(p.position, p.pointer); break;
-            case Pending::Move: PointerMove(p.position, p.pointer); break;
-            case Pending::Up: PointerUp(p.position, p.pointer); break;
-            case Pending::KeyDown: ApplyKeyDown(p.key); break;
-            case Pending::KeyUp: ApplyKeyUp(p.key); break;
-            case Pending::LoseFocus: ReleaseAll(); break;
+            case Pending::Down:
+                PointerDown(p.position, p.pointer);
+                break;
+            case Pending::Move:
+                PointerMove(p.position, p.pointer);
+                break;
+            case Pending::Up:
+                PointerUp(p.position, p.pointer);
+                break;
+            case Pending::KeyDown:
+                ApplyKeyDown(p.key);
+                break;
+            case Pending::KeyUp:
+                ApplyKeyUp(p.key);
+                break;
+            case Pending::LoseFocus:
+                ReleaseAll();
+                break;
         }
     }
 }
@@ -280,7 +313,8 @@ void Input::PointerUp(Vector2 px, int id) {
     if (!h) return;
     h->OnPointerUp(Data(id, p, delta));
     // A tap: released over the control that took the press.
-    if (AsPress(p.press) && PressTargetAt(px) == p.press.get()) AsPress(p.press)->OnPointerClick(Data(id, p, delta));
+    if (AsPress(p.press) && PressTargetAt(px) == p.press.get())
+        AsPress(p.press)->OnPointerClick(Data(id, p, delta));
 }
 
 void Input::ReleaseAll() {

@@ -22,6 +22,7 @@
 
 namespace rov {
 
+// clang-format off
 enum class KeyCode {
     None,
     Escape, Return, Space, Tab, Backspace,
@@ -30,10 +31,11 @@ enum class KeyCode {
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 KeyCode KeyCodeFromSDL(SDL_Keycode key);
 
 class Input : public System {
-public:
+  public:
     static constexpr int kMousePointer = -1;
 
     Input();
@@ -71,9 +73,9 @@ public:
 
     // Keys that press on-screen controls by object name: key down = pointer down on the
     // control, key up = pointer up (and a click). Data the game may change.
-    std::map<KeyCode, std::string> keyControls{{KeyCode::Right, "ButtonGas"},    {KeyCode::Up, "ButtonGas"},
-                                               {KeyCode::Left, "ButtonBrake"},   {KeyCode::Down, "ButtonBrake"},
-                                               {KeyCode::B, "ButtonBoost"},      {KeyCode::G, "ButtonGodMode"},
+    std::map<KeyCode, std::string> keyControls{{KeyCode::Right, "ButtonGas"},  {KeyCode::Up, "ButtonGas"},
+                                               {KeyCode::Left, "ButtonBrake"}, {KeyCode::Down, "ButtonBrake"},
+                                               {KeyCode::B, "ButtonBoost"},    {KeyCode::G, "ButtonGodMode"},
                                                {KeyCode::P, "ButtonPause"}};
     // Screen pixels a press must move before it becomes a drag.
     float dragThreshold = 10.0f;
@@ -89,7 +91,7 @@ public:
     void OnFrameStart() override;
     void OnSceneUnloaded() override;
 
-private:
+  private:
     struct Pointer {
         Vector2 pressPosition, position;
         Ref<Component> press;  // an IPointerHandler

@@ -49,9 +49,13 @@ std::string SecondsArg(const ScriptCommand& c, size_t i) {
     return {};
 }
 
-float SecondsOf(const std::string& w) { return std::strtof(w.c_str(), nullptr); }
+float SecondsOf(const std::string& w) {
+    return std::strtof(w.c_str(), nullptr);
+}
 
-std::string Where(Vector2 p) { return fmt::format("({:.0f}, {:.0f})", p.x, p.y); }
+std::string Where(Vector2 p) {
+    return fmt::format("({:.0f}, {:.0f})", p.x, p.y);
+}
 
 }  // namespace
 
@@ -71,7 +75,9 @@ bool script::ParseSeconds(const std::string& word, float& out, std::string& why)
     return true;
 }
 
-ScriptRunner::ScriptRunner() : engine_(Engine::TryCurrent()) { RegisterBuiltins(); }
+ScriptRunner::ScriptRunner() : engine_(Engine::TryCurrent()) {
+    RegisterBuiltins();
+}
 
 ScriptRunner::~ScriptRunner() {
     if (engine_ && Engine::TryCurrent() == engine_) engine_->RemoveSystem(this);
@@ -81,10 +87,13 @@ void ScriptRunner::RegisterCommand(const std::string& name, Validator validate, 
     handlers_[name] = Handler{std::move(validate), std::move(run)};
 }
 
-Input* ScriptRunner::input() const { return Input::Current(); }
+Input* ScriptRunner::input() const {
+    return Input::Current();
+}
 
 void ScriptRunner::Fail(int line, const std::string& message, int code) {
-    error_ = line > 0 ? fmt::format("{}:{}: {}", source_, line, message) : fmt::format("{}: {}", source_, message);
+    error_ =
+        line > 0 ? fmt::format("{}:{}: {}", source_, line, message) : fmt::format("{}: {}", source_, message);
     Log::Error("script {}", error_);
     finished_ = true;
     exitCode_ = code;
@@ -270,7 +279,8 @@ void ScriptRunner::RegisterBuiltins() {
             return e.empty() ? SecondsArg(c, 0) : e;
         },
         [](CommandContext& x) {
-            return x.elapsed + kTimeSlack >= SecondsOf(x.command.args[0]) ? StepResult::Done : StepResult::Running;
+            return x.elapsed + kTimeSlack >= SecondsOf(x.command.args[0]) ? StepResult::Done
+                                                                          : StepResult::Running;
         });
 
     auto oneName = [](const ScriptCommand& c) { return NeedWords(c, 1, "an object name"); };
@@ -290,13 +300,16 @@ void ScriptRunner::RegisterBuiltins() {
     });
 
     RegisterCommand("press", oneName, [](CommandContext& x) {
-        if (x.frame == 0) return x.runner.PressObject(x.command.args[0], x.error) ? StepResult::Running : StepResult::Failed;
+        if (x.frame == 0)
+            return x.runner.PressObject(x.command.args[0], x.error) ? StepResult::Running
+                                                                    : StepResult::Failed;
         return StepResult::Done;
     });
 
     RegisterCommand("release", oneName, [](CommandContext& x) {
         if (x.frame == 0)
-            return x.runner.ReleaseObject(x.command.args[0], x.error) ? StepResult::Running : StepResult::Failed;
+            return x.runner.ReleaseObject(x.command.args[0], x.error) ? StepResult::Running
+                                                                      : StepResult::Failed;
         return StepResult::Done;
     });
 
@@ -308,7 +321,8 @@ void ScriptRunner::RegisterBuiltins() {
         },
         [](CommandContext& x) {
             const std::string& name = x.command.args[0];
-            if (x.frame == 0) return x.runner.PressObject(name, x.error) ? StepResult::Running : StepResult::Failed;
+            if (x.frame == 0)
+                return x.runner.PressObject(name, x.error) ? StepResult::Running : StepResult::Failed;
             if (x.state == 1) return StepResult::Done;
             if (x.elapsed + kTimeSlack >= SecondsOf(x.command.args[1])) {
                 if (!x.runner.ReleaseObject(name, x.error)) return StepResult::Failed;
@@ -318,7 +332,10 @@ void ScriptRunner::RegisterBuiltins() {
         });
 
     RegisterCommand(
-        "screenshot", [](const ScriptCommand& c) { return c.rest.empty() ? std::string("screenshot needs a file name") : std::string(); },
+        "screenshot",
+        [](const ScriptCommand& c) {
+            return c.rest.empty() ? std::string("screenshot needs a file name") : std::string();
+        },
         [this](CommandContext& x) {
             if (!screenshot_) {
                 x.error = "pictures are not available in this run";
@@ -355,7 +372,8 @@ void ScriptRunner::RegisterBuiltins() {
     RegisterCommand(
         "expect-text",
         [](const ScriptCommand& c) {
-            return c.args.size() < 2 ? std::string("expect-text needs an object name and the text") : std::string();
+            return c.args.size() < 2 ? std::string("expect-text needs an object name and the text")
+                                     : std::string();
         },
         [](CommandContext& x) {
             const std::string& name = x.command.args[0];
@@ -376,7 +394,10 @@ void ScriptRunner::RegisterBuiltins() {
         });
 
     RegisterCommand(
-        "quit", [](const ScriptCommand& c) { return c.args.empty() ? std::string() : fmt::format("quit: unexpected '{}'", c.args[0]); },
+        "quit",
+        [](const ScriptCommand& c) {
+            return c.args.empty() ? std::string() : fmt::format("quit: unexpected '{}'", c.args[0]);
+        },
         [this](CommandContext& x) {
             Log::Info("script {}: quit at line {}", source_, x.command.line);
             finished_ = true;

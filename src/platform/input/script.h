@@ -44,14 +44,14 @@ enum class StepResult { Running, Done, Failed };
 struct CommandContext {
     ScriptRunner& runner;
     const ScriptCommand& command;
-    int frame = 0;           // 0 on the first call, then +1 per frame
-    float elapsed = 0.0f;    // unscaled seconds since the first call (0 on the first call)
-    int& state;              // scratch for the command, 0 on the first call
-    std::string error;       // set together with StepResult::Failed
+    int frame = 0;         // 0 on the first call, then +1 per frame
+    float elapsed = 0.0f;  // unscaled seconds since the first call (0 on the first call)
+    int& state;            // scratch for the command, 0 on the first call
+    std::string error;     // set together with StepResult::Failed
 };
 
 class ScriptRunner : public System {
-public:
+  public:
     // Returns an empty string when the command's words are fine, else the reason.
     using Validator = std::function<std::string(const ScriptCommand&)>;
     using Executor = std::function<StepResult(CommandContext&)>;
@@ -93,7 +93,7 @@ public:
     bool PressObject(const std::string& name, std::string& why);
     bool ReleaseObject(const std::string& name, std::string& why);
 
-private:
+  private:
     struct Handler {
         Validator validate;
         Executor run;

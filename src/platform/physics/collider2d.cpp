@@ -13,7 +13,9 @@ namespace rov {
 
 namespace {
 
-float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float SignedArea(const std::vector<Vector2>& p) {
     float a = 0.0f;
@@ -26,8 +28,10 @@ bool IsConvex(const std::vector<Vector2>& p) {
     for (size_t i = 0, n = p.size(); i < n; ++i) {
         float c = Cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
         if (std::fabs(c) < 1e-9f) continue;
-        if (sign == 0.0f) sign = c;
-        else if ((c > 0) != (sign > 0)) return false;
+        if (sign == 0.0f)
+            sign = c;
+        else if ((c > 0) != (sign > 0))
+            return false;
     }
     return true;
 }
@@ -73,7 +77,9 @@ bool Triangulate(std::vector<Vector2> p, std::vector<std::vector<Vector2>>& out)
     return true;
 }
 
-b2Vec2 B(Vector2 v) { return {v.x, v.y}; }
+b2Vec2 B(Vector2 v) {
+    return {v.x, v.y};
+}
 
 }  // namespace
 
@@ -98,14 +104,17 @@ void Collider2D::ShapeSink::Add(const b2Shape& shape) {
     fd.isSensor = c->def_.isTrigger;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     c->live_.fixtures.push_back(c->live_.attached->body->CreateFixture(&fd));
-    ++added;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
-Collider2D::~Collider2D() { Teardown(); }
+Collider2D::~Collider2D() {
+    Teardown();
+}
 
-void Collider2D::OnEnable() { PhysicsWorld::Get().Queue(this); }
+void Collider2D::OnEnable() {
+    PhysicsWorld::Get().Queue(this);
+}
 
 void Collider2D::OnDisable() {
     if (!live_.world) return;
@@ -117,7 +126,9 @@ void Collider2D::OnDisable() {
     }
 }
 
-void Collider2D::OnDestroy() { Teardown(); }
+void Collider2D::OnDestroy() {
+    Teardown();
+}
 
 void Collider2D::Teardown() {
     if (live_.dying) return;
@@ -204,7 +215,6 @@ void Collider2D::BuildFixtures(BodySlot* slot) {
     float br = bt == ct ? cr : bt->rotation();
     ShapeSink sink;
     sink.collider = this;
-    sink.owner = TypeName();
     sink.scale = {cs.x, cs.y};
     float rel = (cr - br) * Mathf::Deg2Rad;
     sink.cosR = std::cos(rel);
@@ -313,7 +323,8 @@ void Collider2D::RefreshMaterial() {
     auto self = reinterpret_cast<uintptr_t>(this);
     for (b2ContactEdge* ce = live_.attached->body->GetContactList(); ce; ce = ce->next) {
         b2Contact* c = ce->contact;
-        if (c->GetFixtureA()->GetUserData().pointer == self || c->GetFixtureB()->GetUserData().pointer == self) {
+        if (c->GetFixtureA()->GetUserData().pointer == self ||
+            c->GetFixtureB()->GetUserData().pointer == self) {
             c->ResetFriction();
             c->ResetRestitution();
         }
@@ -336,8 +347,10 @@ Rect Collider2D::bounds() const {
         for (int i = 0; i < s->GetChildCount(); ++i) {
             b2AABB a;
             s->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
-            if (first) box = a;
-            else box.Combine(a);
+            if (first)
+                box = a;
+            else
+                box.Combine(a);
             first = false;
         }
     }
@@ -435,13 +448,15 @@ void PolygonCollider2D::BuildShapes(ShapeSink& sink) const {
     int made = 0;
     for (auto& t : tris) made += addPolygon(t) ? 1 : 0;
     if (!whole || made == 0)
-        Log::Warning("PolygonCollider2D on '{}': outline of {} points is degenerate or self-crossing; {} pieces built",
-                     name(), points_.size(), made);
+        Log::Warning(
+            "PolygonCollider2D on '{}': outline of {} points is degenerate or self-crossing; {} pieces built",
+            name(), points_.size(), made);
 }
 
 void EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
     if (points.size() < 2) {
-        Log::Warning("EdgeCollider2D on '{}': {} points are too few; keeping the old line", name(), points.size());
+        Log::Warning("EdgeCollider2D on '{}': {} points are too few; keeping the old line", name(),
+                     points.size());
         return;
     }
     points_ = std::move(points);
@@ -466,11 +481,13 @@ void EdgeCollider2D::BuildShapes(ShapeSink& sink) const {
         }
         v.push_back(B(m));
     }
-    if (skipped > 0) Log::Warning("EdgeCollider2D on '{}': skipped {} bad or repeated points", name(), skipped);
     if (v.size() < 2) {
-        Log::Warning("EdgeCollider2D on '{}': fewer than 2 usable points; no shape", name());
+        Log::Warning("EdgeCollider2D on '{}': fewer than 2 usable points of {}; no shape", name(),
+                     points_.size());
         return;
     }
+    if (skipped > 0)
+        Log::Warning("EdgeCollider2D on '{}': skipped {} bad or repeated points", name(), skipped);
     // A Box2D chain is smooth (no bumps where segments join) but solid from one side only, so
     // the line is built twice, once in each direction, back to back.
     size_t n = v.size();

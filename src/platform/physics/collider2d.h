@@ -19,7 +19,7 @@ struct BodySlot;
 class PhysicsWorld;
 
 class Collider2D : public Component {
-public:
+  public:
     Collider2D() = default;
     Collider2D(const Collider2D& o) : Component(o), def_(o.def_) {}
     ~Collider2D() override;
@@ -69,20 +69,18 @@ public:
     // The body this collider was attached to is being destroyed.
     void OnBodyGone();
 
-protected:
+  protected:
     // Maps shape points from the collider object's local space into the body's frame and turns
     // shapes into fixtures.
     class ShapeSink {
-    public:
+      public:
         Vector2 Map(Vector2 local) const;
         float MapRadius(float r) const;
         void Add(const b2Shape& shape);
-        const char* owner = "";
-        // set up by the collider
+        // Set up by the collider: scale, then rotate, then move.
         Vector2 pos, scale{1, 1};
         float cosR = 1, sinR = 0;
         Collider2D* collider = nullptr;
-        int added = 0;
     };
     virtual void BuildShapes(ShapeSink& sink) const = 0;
     // Edges carry no mass.
@@ -90,7 +88,7 @@ protected:
     // Rebuilds the fixtures after a shape setting changed (no-op before they exist).
     void Rebuild();
 
-private:
+  private:
     struct Def {
         bool isTrigger = false;
         float density = 1.0f;
@@ -123,30 +121,30 @@ private:
 // An axis-aligned box in the object's space, optionally with rounded corners (edgeRadius grows it).
 class BoxCollider2D : public Collider2D {
     ROV_COMPONENT(BoxCollider2D)
-public:
+  public:
     Vector2 size() const { return size_; }
     void SetSize(Vector2 s);
     float edgeRadius() const { return edgeRadius_; }
     void SetEdgeRadius(float r);
 
-protected:
+  protected:
     void BuildShapes(ShapeSink& sink) const override;
 
-private:
+  private:
     Vector2 size_{1, 1};
     float edgeRadius_ = 0.0f;
 };
 
 class CircleCollider2D : public Collider2D {
     ROV_COMPONENT(CircleCollider2D)
-public:
+  public:
     float radius() const { return radius_; }
     void SetRadius(float r);
 
-protected:
+  protected:
     void BuildShapes(ShapeSink& sink) const override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
@@ -154,14 +152,14 @@ private:
 // triangles.
 class PolygonCollider2D : public Collider2D {
     ROV_COMPONENT(PolygonCollider2D)
-public:
+  public:
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> points);
 
-protected:
+  protected:
     void BuildShapes(ShapeSink& sink) const override;
 
-private:
+  private:
     std::vector<Vector2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 };
 
@@ -172,7 +170,7 @@ private:
 // rebuilds the fixtures.
 class EdgeCollider2D : public Collider2D {
     ROV_COMPONENT(EdgeCollider2D)
-public:
+  public:
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> points);
     int pointCount() const { return static_cast<int>(points_.size()); }
@@ -180,11 +178,11 @@ public:
     float edgeRadius() const { return edgeRadius_; }
     void SetEdgeRadius(float r);
 
-protected:
+  protected:
     void BuildShapes(ShapeSink& sink) const override;
     bool hasArea() const override { return false; }
 
-private:
+  private:
     std::vector<Vector2> points_{{-0.5f, 0.0f}, {0.5f, 0.0f}};
     float edgeRadius_ = 0.0f;
 };

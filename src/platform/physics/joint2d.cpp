@@ -12,19 +12,25 @@
 namespace rov {
 
 namespace {
-b2Vec2 B(Vector2 v) { return {v.x, v.y}; }
+b2Vec2 B(Vector2 v) {
+    return {v.x, v.y};
+}
 }  // namespace
 
 Joint2D::Joint2D(const Joint2D& o) = default;
 
-Joint2D::~Joint2D() { Teardown(); }
+Joint2D::~Joint2D() {
+    Teardown();
+}
 
 void Joint2D::ForgetWorld() {
     live_.world = nullptr;
     live_.joint = nullptr;
 }
 
-Rigidbody2D* Joint2D::attachedRigidbody() const { return GetComponent<Rigidbody2D>(); }
+Rigidbody2D* Joint2D::attachedRigidbody() const {
+    return GetComponent<Rigidbody2D>();
+}
 
 b2Joint* Joint2D::joint() {
     if (!live_.joint)
@@ -32,11 +38,17 @@ b2Joint* Joint2D::joint() {
     return live_.joint;
 }
 
-void Joint2D::OnEnable() { PhysicsWorld::Get().Queue(this); }
+void Joint2D::OnEnable() {
+    PhysicsWorld::Get().Queue(this);
+}
 
-void Joint2D::OnDisable() { Teardown(); }
+void Joint2D::OnDisable() {
+    Teardown();
+}
 
-void Joint2D::OnDestroy() { Teardown(); }
+void Joint2D::OnDestroy() {
+    Teardown();
+}
 
 void Joint2D::Teardown() {
     if (live_.joint && live_.world) live_.world->b2world()->DestroyJoint(live_.joint);
@@ -252,7 +264,8 @@ float HingeJoint2D::jointSpeed() const {
 namespace {
 void ApplyWeldSpring(b2WeldJoint* j, float frequency, float ratio) {
     float k = 0.0f, d = 0.0f;
-    if (frequency > 0.0f) b2AngularStiffness(k, d, frequency, std::max(0.0f, ratio), j->GetBodyA(), j->GetBodyB());
+    if (frequency > 0.0f)
+        b2AngularStiffness(k, d, frequency, std::max(0.0f, ratio), j->GetBodyA(), j->GetBodyB());
     j->SetStiffness(k);
     j->SetDamping(d);
 }

@@ -33,7 +33,7 @@ struct JointAngleLimits2D {
 };
 
 class Joint2D : public Component {
-public:
+  public:
     Joint2D() = default;
     Joint2D(const Joint2D& o);
     ~Joint2D() override;
@@ -67,7 +67,7 @@ public:
     // Springs depend on the bodies' masses: recomputed when a mass changes.
     virtual void RefreshSprings() {}
 
-protected:
+  protected:
     struct Frame {
         b2Body* bodyA;
         b2Body* bodyB;
@@ -78,7 +78,7 @@ protected:
     b2Joint* live() const { return live_.joint; }
     void Rebuild();
 
-private:
+  private:
     struct Live {
         PhysicsWorld* world = nullptr;
         b2Joint* joint = nullptr;
@@ -99,7 +99,7 @@ private:
 // A wheel on a spring along the suspension axis, free to spin or driven by a motor.
 class WheelJoint2D : public Joint2D {
     ROV_COMPONENT(WheelJoint2D)
-public:
+  public:
     bool useMotor() const { return useMotor_; }
     void SetUseMotor(bool v);
     const JointMotor2D& motor() const { return motor_; }
@@ -113,10 +113,10 @@ public:
     float jointLinearSpeed() const;
     void RefreshSprings() override;
 
-protected:
+  protected:
     b2Joint* Create(b2World& world, const Frame& f) override;
 
-private:
+  private:
     bool useMotor_ = false;
     JointMotor2D motor_;
     JointSuspension2D suspension_;
@@ -126,7 +126,7 @@ private:
 // driven by the motor).
 class HingeJoint2D : public Joint2D {
     ROV_COMPONENT(HingeJoint2D)
-public:
+  public:
     bool useMotor() const { return useMotor_; }
     void SetUseMotor(bool v);
     const JointMotor2D& motor() const { return motor_; }
@@ -139,10 +139,10 @@ public:
     float jointAngle() const;
     float jointSpeed() const;
 
-protected:
+  protected:
     b2Joint* Create(b2World& world, const Frame& f) override;
 
-private:
+  private:
     bool useMotor_ = false, useLimits_ = false;
     JointMotor2D motor_;
     JointAngleLimits2D limits_;
@@ -152,17 +152,17 @@ private:
 // above 0 the hold is springy.
 class FixedJoint2D : public Joint2D {
     ROV_COMPONENT(FixedJoint2D)
-public:
+  public:
     float frequency() const { return frequency_; }
     void SetFrequency(float hz);
     float dampingRatio() const { return dampingRatio_; }
     void SetDampingRatio(float r);
     void RefreshSprings() override;
 
-protected:
+  protected:
     b2Joint* Create(b2World& world, const Frame& f) override;
 
-private:
+  private:
     float frequency_ = 0.0f;
     float dampingRatio_ = 0.0f;
 };

@@ -31,7 +31,8 @@ struct PhysicsMaterial2D {
     PhysicsMaterial2D() = default;
     PhysicsMaterial2D(float friction_, float bounciness_, std::string name_ = {})
         : name(std::move(name_)), friction(friction_), bounciness(bounciness_) {}
-    static std::shared_ptr<PhysicsMaterial2D> Create(float friction, float bounciness, std::string name = {}) {
+    static std::shared_ptr<PhysicsMaterial2D> Create(float friction, float bounciness,
+                                                     std::string name = {}) {
         return std::make_shared<PhysicsMaterial2D>(friction, bounciness, std::move(name));
     }
 };
@@ -58,9 +59,9 @@ struct ContactPoint2D {
 struct Collision2D {
     Collider2D* collider = nullptr;
     Collider2D* otherCollider = nullptr;
-    Rigidbody2D* rigidbody = nullptr;        // null when the other collider sits on a plain static body
-    Rigidbody2D* otherRigidbody = nullptr;   // null when the own collider sits on a plain static body
-    GameObject* gameObject = nullptr;        // the other collider's object
+    Rigidbody2D* rigidbody = nullptr;       // null when the other collider sits on a plain static body
+    Rigidbody2D* otherRigidbody = nullptr;  // null when the own collider sits on a plain static body
+    GameObject* gameObject = nullptr;       // the other collider's object
     // Velocity of the other side minus the own side at the first contact point. On Enter it is
     // taken before the impact is resolved; on Exit there are no contact points.
     Vector2 relativeVelocity;

@@ -16,12 +16,18 @@ namespace rov {
 
 namespace {
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
-Vector2 V(b2Vec2 v) { return {v.x, v.y}; }
+Vector2 V(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 // A component that may still receive callbacks: not destroyed, not marked for destruction.
-bool Alive(const Component* c) { return c && c->alive() && c->gameObject() && c->gameObject()->alive(); }
+bool Alive(const Component* c) {
+    return c && c->alive() && c->gameObject() && c->gameObject()->alive();
+}
 
 int Depth(const Transform* t) {
     int d = 0;
@@ -56,14 +62,16 @@ struct PhysicsWorld::Pair {
     std::vector<b2Contact*> contacts;  // Box2D contacts of this collider pair now touching
     bool trigger = false;
     bool reported = false;  // Enter delivered and no Exit yet
-    ContactSnapshot enter, exit;
+    bool stayValid = false;
+    ContactSnapshot enter, exit, stay;
 };
 
 struct PhysicsWorld::Delivery {
     enum Kind { Enter, Stay, Exit } kind;
-    Ref<Collider2D> a, b;
-    bool trigger;
-    ContactSnapshot snap;
+    std::shared_ptr<Pair> pair;
+    const ContactSnapshot& snap() const {
+        return kind == Enter ? pair->enter : kind == Stay ? pair->stay : pair->exit;
+    }
 };
 
 namespace {
@@ -93,7 +101,7 @@ void Capture(const Collider2D* sideA, b2Contact* c, ContactSnapshot& out, bool w
 // ---- Box2D callbacks: record only, never call game code ------------------------------------
 
 class PhysicsWorld::Listener : public b2ContactListener {
-public:
+  public:
     explicit Listener(PhysicsWorld& w) : w_(w) {}
     void BeginContact(b2Contact* c) override {
         Collider2D* ca = ColliderOf(c->GetFixtureA());
@@ -101,7 +109,7 @@ public:
         if (!ca || !cb || ca->dying() || cb->dying()) return;
         Pair* p = w_.FindPair(ca, cb);
         if (!p) {
-            auto np = std::make_unique<Pair>();
+            auto np = std::make_shared<Pair>();
             np->a = ca;
             np->b = cb;
             np->ra = ca;
@@ -127,12 +135,12 @@ public:
         if (p->contacts.empty() && p->reported) Capture(p->ra, c, p->exit, false);
     }
 
-private:
+  private:
     PhysicsWorld& w_;
 };
 
 class PhysicsWorld::Filter : public b2ContactFilter {
-public:
+  public:
     explicit Filter(PhysicsWorld& w) : w_(w) {}
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
         const Collider2D* ca = ColliderOf(a);
@@ -141,12 +149,12 @@ public:
         return b2ContactFilter::ShouldCollide(a, b);
     }
 
-private:
+  private:
     PhysicsWorld& w_;
 };
 
 class PhysicsWorld::Destruction : public b2DestructionListener {
-public:
+  public:
     void SayGoodbye(b2Joint* j) override {
         if (auto* jc = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) jc->OnJointGone();
     }
@@ -206,7 +214,9 @@ PhysicsWorld& PhysicsWorld::Get() {
     return *raw;
 }
 
-Vector2 PhysicsWorld::gravity() const { return V(world_->GetGravity()); }
+Vector2 PhysicsWorld::gravity() const {
+    return V(world_->GetGravity());
+}
 
 void PhysicsWorld::SetGravity(Vector2 g) {
     world_->SetGravity({g.x, g.y});
@@ -253,7 +263,9 @@ void PhysicsWorld::DestroySlot(BodySlot* slot) {
     world_->DestroyBody(dying->body);
 }
 
-void PhysicsWorld::MarkSynced(BodySlot* slot) { ReadPose(slot->transform, slot->syncedPos, slot->syncedRot); }
+void PhysicsWorld::MarkSynced(BodySlot* slot) {
+    ReadPose(slot->transform, slot->syncedPos, slot->syncedRot);
+}
 
 void PhysicsWorld::TeleportToTransform(BodySlot* slot) {
     WakeTouching(slot->body);
@@ -265,11 +277,19 @@ void PhysicsWorld::WakeTouching(b2Body* body) {
     for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
 }
 
-void PhysicsWorld::Queue(Rigidbody2D* rb) { pendingBodies_.emplace_back(rb); }
-void PhysicsWorld::Queue(Collider2D* c) { pendingColliders_.emplace_back(c); }
-void PhysicsWorld::Queue(Joint2D* j) { pendingJoints_.emplace_back(j); }
+void PhysicsWorld::Queue(Rigidbody2D* rb) {
+    pendingBodies_.emplace_back(rb);
+}
+void PhysicsWorld::Queue(Collider2D* c) {
+    pendingColliders_.emplace_back(c);
+}
+void PhysicsWorld::Queue(Joint2D* j) {
+    pendingJoints_.emplace_back(j);
+}
 
-void PhysicsWorld::RegisterCollider(Collider2D* c) { colliders_.push_back(c); }
+void PhysicsWorld::RegisterCollider(Collider2D* c) {
+    colliders_.push_back(c);
+}
 
 void PhysicsWorld::UnregisterCollider(Collider2D* c) {
     auto it = std::find(colliders_.begin(), colliders_.end(), c);
@@ -299,7 +319,8 @@ void PhysicsWorld::ForgetCollider(Collider2D* c) {
     if (c->ignoreCount > 0) {
         for (auto it = ignored_.begin(); it != ignored_.end();) {
             if (it->first.first == c || it->first.second == c) {
-                auto* other = const_cast<Collider2D*>(it->first.first == c ? it->first.second : it->first.first);
+                auto* other =
+                    const_cast<Collider2D*>(it->first.first == c ? it->first.second : it->first.first);
                 other->ignoreCount--;
                 it = ignored_.erase(it);
             } else {
@@ -511,10 +532,12 @@ void PhysicsWorld::OnFixedStep(float dt) {
 
 void PhysicsWorld::DispatchContacts() {
     if (pairs_.empty()) return;
-    std::vector<Delivery> out;
-    out.reserve(pairs_.size());
+    // Decide every report first; callbacks may then change the world freely.
+    std::vector<Delivery> out = std::move(deliveries_);
+    out.clear();
     for (size_t i = 0; i < pairs_.size();) {
-        Pair& p = *pairs_[i];
+        const std::shared_ptr<Pair>& sp = pairs_[i];
+        Pair& p = *sp;
         bool touching = !p.contacts.empty();
         if (!p.a || !p.b) {
             RemovePairAt(i);
@@ -522,27 +545,37 @@ void PhysicsWorld::DispatchContacts() {
         }
         if (touching && !p.reported) {
             p.reported = true;
-            out.push_back({Delivery::Enter, p.a, p.b, p.trigger, std::move(p.enter)});
-            p.enter = {};
+            p.stayValid = false;
+            out.push_back({Delivery::Enter, sp});
         } else if (touching) {
             if (!p.trigger) {
-                Delivery d{Delivery::Stay, p.a, p.b, false, {}};
-                for (b2Contact* c : p.contacts) {
-                    ContactSnapshot one;
-                    Capture(p.ra, c, one, true);
-                    if (d.snap.points.empty()) d.snap.relativeVelocity = one.relativeVelocity;
-                    d.snap.points.insert(d.snap.points.end(), one.points.begin(), one.points.end());
+                // While every body of the pair sleeps the contact cannot change.
+                bool moving = !p.stayValid;
+                for (b2Contact* c : p.contacts)
+                    moving = moving || c->GetFixtureA()->GetBody()->IsAwake() ||
+                             c->GetFixtureB()->GetBody()->IsAwake();
+                if (moving) {
+                    p.stay.points.clear();
+                    thread_local ContactSnapshot one;
+                    for (size_t k = 0; k < p.contacts.size(); ++k) {
+                        Capture(p.ra, p.contacts[k], one, true);
+                        if (k == 0) p.stay.relativeVelocity = one.relativeVelocity;
+                        p.stay.points.insert(p.stay.points.end(), one.points.begin(), one.points.end());
+                    }
+                    p.stayValid = true;
                 }
-                out.push_back(std::move(d));
+                out.push_back({Delivery::Stay, sp});
             }
         } else {
-            if (p.reported) out.push_back({Delivery::Exit, p.a, p.b, p.trigger, std::move(p.exit)});
+            if (p.reported) out.push_back({Delivery::Exit, sp});
             RemovePairAt(i);
             continue;
         }
         ++i;
     }
     for (const Delivery& d : out) Deliver(d);
+    out.clear();
+    if (deliveries_.capacity() < out.capacity()) deliveries_ = std::move(out);
 }
 
 namespace {
@@ -564,32 +597,45 @@ Rigidbody2D* LiveBodyOf(Collider2D* c) {
 }  // namespace
 
 void PhysicsWorld::Deliver(const Delivery& d) {
-    std::vector<Ref<Component>> receivers;
+    // Scratch buffers are reused unless a callback somehow delivers contacts itself.
+    std::vector<Ref<Component>> localReceivers;
+    Collision2D localCol;
+    bool nested = delivering_;
+    delivering_ = true;
+    std::vector<Ref<Component>>& receivers = nested ? localReceivers : receivers_;
+    Collision2D& col = nested ? localCol : collision_;
+    const ContactSnapshot& snap = d.snap();
+    bool trigger = d.pair->trigger;
     for (int side = 0; side < 2; ++side) {
-        Collider2D* self = side == 0 ? d.a.get() : d.b.get();
-        Collider2D* other = side == 0 ? d.b.get() : d.a.get();
-        if (!Alive(self) || !Alive(other)) return;
+        Collider2D* self = side == 0 ? d.pair->a.get() : d.pair->b.get();
+        Collider2D* other = side == 0 ? d.pair->b.get() : d.pair->a.get();
+        if (!Alive(self) || !Alive(other)) break;
         CollectReceivers(self, receivers);
-        Collision2D col;
-        if (!d.trigger) {
+        if (!trigger) {
             col.collider = other;
             col.otherCollider = self;
             col.rigidbody = LiveBodyOf(other);
             col.otherRigidbody = LiveBodyOf(self);
             col.gameObject = other->gameObject();
             // Snapshots are seen from side a; side b sees the normal and velocity reversed.
-            col.relativeVelocity = side == 0 ? d.snap.relativeVelocity : -d.snap.relativeVelocity;
-            col.contacts = d.snap.points;
+            col.relativeVelocity = side == 0 ? snap.relativeVelocity : -snap.relativeVelocity;
+            col.contacts.assign(snap.points.begin(), snap.points.end());
             for (auto& cp : col.contacts) cp.normal = side == 0 ? -cp.normal : cp.normal;
         }
+        bool gone = false;
         for (auto& r : receivers) {
             // Any earlier callback may have destroyed or switched off either side or the receiver.
-            if (!Alive(self) || !Alive(other)) return;
+            if (!Alive(self) || !Alive(other)) {
+                gone = true;
+                break;
+            }
             Component* c = r.get();
             if (!Alive(c) || !c->isActiveAndEnabled()) continue;
-            if (d.trigger) {
-                if (d.kind == Delivery::Enter) c->OnTriggerEnter2D(*other);
-                else if (d.kind == Delivery::Exit) c->OnTriggerExit2D(*other);
+            if (trigger) {
+                if (d.kind == Delivery::Enter)
+                    c->OnTriggerEnter2D(*other);
+                else if (d.kind == Delivery::Exit)
+                    c->OnTriggerExit2D(*other);
             } else if (d.kind == Delivery::Enter) {
                 c->OnCollisionEnter2D(col);
             } else if (d.kind == Delivery::Stay) {
@@ -598,18 +644,29 @@ void PhysicsWorld::Deliver(const Delivery& d) {
                 c->OnCollisionExit2D(col);
             }
         }
+        receivers.clear();
+        if (gone) break;
     }
+    delivering_ = nested;
 }
 
 // ---- Collision2D / RaycastHit2D --------------------------------------------------------------
 
-Transform* Collision2D::transform() const { return gameObject ? gameObject->transform() : nullptr; }
-Transform* RaycastHit2D::transform() const { return collider ? collider->transform() : nullptr; }
+Transform* Collision2D::transform() const {
+    return gameObject ? gameObject->transform() : nullptr;
+}
+Transform* RaycastHit2D::transform() const {
+    return collider ? collider->transform() : nullptr;
+}
 
 // ---- Physics2D -------------------------------------------------------------------------------
 
-Vector2 Physics2D::gravity() { return PhysicsWorld::Get().gravity(); }
-void Physics2D::SetGravity(Vector2 g) { PhysicsWorld::Get().SetGravity(g); }
+Vector2 Physics2D::gravity() {
+    return PhysicsWorld::Get().gravity();
+}
+void Physics2D::SetGravity(Vector2 g) {
+    PhysicsWorld::Get().SetGravity(g);
+}
 
 void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
     if (!a || !b) {
@@ -624,7 +681,9 @@ bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) {
     return w && a && b && w->IsIgnored(a, b);
 }
 
-void Physics2D::SyncTransforms() { PhysicsWorld::Get().SyncTransforms(); }
+void Physics2D::SyncTransforms() {
+    PhysicsWorld::Get().SyncTransforms();
+}
 
 namespace {
 bool Selectable(const Collider2D* c, int layerMask) {

@@ -1,9 +1,17 @@
 #pragma once
-// The engine's 2D physics world: one b2World per Engine, stepped on every fixed step.
-// Each step: build what woke up since the last step, push transforms that game code moved into
-// their bodies (teleports), step Box2D, write body poses back to the transforms, then deliver
-// contact callbacks. Contacts are queued while Box2D runs and delivered after it, so callbacks
-// may destroy, deactivate or create objects freely.
+// The engine's 2D physics world: one b2World per Engine, gravity (0, -9.81), stepped on every
+// fixed step (8 velocity / 3 position iterations). Each step: build what woke up since the last
+// step, push material changes and transforms that game code moved (teleports) into the bodies,
+// step Box2D, write body poses back to the transforms, then deliver contact callbacks.
+//
+// Contacts are reported per collider pair (however many Box2D fixtures and contacts lie under
+// it): OnCollisionEnter2D on the step the pair starts touching, OnCollisionStay2D on every later
+// step while it touches, OnCollisionExit2D once when it stops; triggers get OnTriggerEnter2D and
+// OnTriggerExit2D. Each report goes to the enabled components of the collider's object and of
+// its Rigidbody2D's object (once if they are the same). Reports are queued while Box2D runs and
+// delivered after it, so callbacks may destroy, deactivate or create objects freely; reports
+// of a collider that is destroyed (or marked for destruction) before delivery are dropped, and a
+// pair ended by switching one side off is reported as an Exit to the side still active.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -29,7 +37,7 @@ struct BodySlot {
     Collider2D* ownerCollider = nullptr;  // set for a collider's own static body
     Vector2 syncedPos;                    // the transform pose last written or read
     float syncedRot = 0.0f;
-    size_t index = 0;                     // position in the world's slot list
+    size_t index = 0;  // position in the world's slot list
     // MovePosition / MoveRotation targets for the next step.
     bool hasMove = false, hasMoveRot = false;
     Vector2 movePos;
@@ -39,7 +47,7 @@ struct BodySlot {
 };
 
 class PhysicsWorld : public System {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -89,7 +97,7 @@ public:
     // the ground under it moves, switches off or goes away.
     static void WakeTouching(b2Body* body);
 
-private:
+  private:
     class Listener;
     class Filter;
     class Destruction;
@@ -121,7 +129,11 @@ private:
     std::vector<Ref<Rigidbody2D>> pendingBodies_;
     std::vector<Ref<Collider2D>> pendingColliders_;
     std::vector<Ref<Joint2D>> pendingJoints_;
-    std::vector<std::unique_ptr<Pair>> pairs_;
+    std::vector<std::shared_ptr<Pair>> pairs_;
+    std::vector<Delivery> deliveries_;
+    std::vector<Ref<Component>> receivers_;
+    Collision2D collision_;
+    bool delivering_ = false;
     std::unordered_map<PairKey, Pair*, PairKeyHash> pairIndex_;
     std::unordered_map<PairKey, int, PairKeyHash> ignored_;
     std::vector<BodySlot*> scratchSlots_;
@@ -131,7 +143,7 @@ private:
 
 // Scene-wide physics settings and queries, on the current Engine's world.
 class Physics2D {
-public:
+  public:
     static Vector2 gravity();
     static void SetGravity(Vector2 g);
     // Makes the two colliders pass through each other (or collide again when `ignore` is false).

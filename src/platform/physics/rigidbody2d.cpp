@@ -12,9 +12,12 @@ namespace rov {
 namespace {
 b2BodyType ToB2(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        default: return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        default:
+            return b2_dynamicBody;
     }
 }
 constexpr float kMinMass = 0.0001f;
@@ -28,14 +31,18 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o) : Component(o), def_(o.def_) {
     }
 }
 
-Rigidbody2D::~Rigidbody2D() { Teardown(); }
+Rigidbody2D::~Rigidbody2D() {
+    Teardown();
+}
 
 void Rigidbody2D::ForgetWorld() {
     live_.slot = nullptr;
     live_.world = nullptr;
 }
 
-b2Body* Rigidbody2D::live() const { return live_.slot ? live_.slot->body : nullptr; }
+b2Body* Rigidbody2D::live() const {
+    return live_.slot ? live_.slot->body : nullptr;
+}
 
 b2Body* Rigidbody2D::body() {
     if (!live_.slot)
@@ -59,7 +66,9 @@ void Rigidbody2D::OnDisable() {
     }
 }
 
-void Rigidbody2D::OnDestroy() { Teardown(); }
+void Rigidbody2D::OnDestroy() {
+    Teardown();
+}
 
 void Rigidbody2D::Teardown() {
     if (!live_.slot || !live_.world) return;

@@ -18,7 +18,7 @@ class PhysicsWorld;
 
 class Rigidbody2D : public Component {
     ROV_COMPONENT(Rigidbody2D)
-public:
+  public:
     Rigidbody2D() = default;
     Rigidbody2D(const Rigidbody2D& o);
     ~Rigidbody2D() override;
@@ -27,7 +27,9 @@ public:
     void SetBodyType(RigidbodyType2D type);
     bool isKinematic() const { return def_.type == RigidbodyType2D::Kinematic; }
     // true: kinematic; false: dynamic.
-    void SetIsKinematic(bool value) { SetBodyType(value ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
+    void SetIsKinematic(bool value) {
+        SetBodyType(value ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+    }
     // A body that is not simulated takes no part in physics and keeps its pose.
     bool simulated() const { return def_.simulated; }
     void SetSimulated(bool value);
@@ -102,7 +104,7 @@ public:
     void ApplyMass();
     void ForgetWorld();
 
-private:
+  private:
     struct Def {
         RigidbodyType2D type = RigidbodyType2D::Dynamic;
         bool simulated = true;

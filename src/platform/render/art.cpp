@@ -6,8 +6,12 @@
 namespace rov {
 namespace {
 
-inline float C01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline uint32_t B(float v) { return static_cast<uint32_t>(C01(v) * 255.0f + 0.5f); }
+inline float C01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline uint32_t B(float v) {
+    return static_cast<uint32_t>(C01(v) * 255.0f + 0.5f);
+}
 
 struct Premul {
     float r = 0, g = 0, b = 0, a = 0;
@@ -63,8 +67,8 @@ uint64_t SplitMix(uint64_t x) {
 }
 
 float Lattice(uint64_t seed, int octave, int ix, int iy) {
-    uint64_t h = SplitMix(seed ^ SplitMix(uint64_t(octave) * 0x1000193ULL ^ SplitMix(uint64_t(uint32_t(ix)) << 32 |
-                                                                                     uint32_t(iy))));
+    uint64_t h = SplitMix(seed ^ SplitMix(uint64_t(octave) * 0x1000193ULL ^
+                                          SplitMix(uint64_t(uint32_t(ix)) << 32 | uint32_t(iy))));
     return float(h >> 40) / float((1ULL << 24) - 1);
 }
 
@@ -74,7 +78,9 @@ void BoxPass(std::vector<Premul>& buf, int w, int h, int radius, bool horizontal
     std::vector<Premul> line(static_cast<size_t>(len));
     float inv = 1.0f / float(2 * radius + 1);
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> Premul& { return horizontal ? buf[size_t(l) * w + i] : buf[size_t(i) * w + l]; };
+        auto at = [&](int i) -> Premul& {
+            return horizontal ? buf[size_t(l) * w + i] : buf[size_t(i) * w + l];
+        };
         for (int i = 0; i < len; ++i) line[size_t(i)] = at(i);
         Premul sum;
         auto add = [&](int i, float s) {
@@ -96,28 +102,32 @@ void BoxPass(std::vector<Premul>& buf, int w, int h, int radius, bool horizontal
 
 }  // namespace
 
-uint32_t PackRGBA(Color c) { return B(c.r) << 24 | B(c.g) << 16 | B(c.b) << 8 | B(c.a); }
+uint32_t PackRGBA(Color c) {
+    return B(c.r) << 24 | B(c.g) << 16 | B(c.b) << 8 | B(c.a);
+}
 Color UnpackRGBA(uint32_t p) {
-    return {float((p >> 24) & 0xff) / 255.0f, float((p >> 16) & 0xff) / 255.0f, float((p >> 8) & 0xff) / 255.0f,
-            float(p & 0xff) / 255.0f};
+    return {float((p >> 24) & 0xff) / 255.0f, float((p >> 16) & 0xff) / 255.0f,
+            float((p >> 8) & 0xff) / 255.0f, float(p & 0xff) / 255.0f};
 }
 
-// ---- Image -----------------------------------------------------------------------------------
+// ---- Bitmap -----------------------------------------------------------------------------------
 
-Image::Image(int width, int height, Color fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(size_t(width_) * size_t(height_), PackRGBA(fill)) {}
+Bitmap::Bitmap(int width, int height, Color fill)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(size_t(width_) * size_t(height_), PackRGBA(fill)) {}
 
-Color Image::GetPixel(int x, int y) const {
+Color Bitmap::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
     return UnpackRGBA(pixels_[size_t(y) * width_ + x]);
 }
 
-void Image::SetPixel(int x, int y, Color c) {
+void Bitmap::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[size_t(y) * width_ + x] = PackRGBA(c);
 }
 
-void Image::BlendPixel(int x, int y, Color c, float coverage) {
+void Bitmap::BlendPixel(int x, int y, Color c, float coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     float sa = C01(c.a * coverage);
     if (sa <= 0) return;
@@ -132,9 +142,11 @@ void Image::BlendPixel(int x, int y, Color c, float coverage) {
     px = PackRGBA({(c.r * sa + d.r * da) / oa, (c.g * sa + d.g * da) / oa, (c.b * sa + d.b * da) / oa, oa});
 }
 
-void Image::Fill(Color c) { std::fill(pixels_.begin(), pixels_.end(), PackRGBA(c)); }
+void Bitmap::Fill(Color c) {
+    std::fill(pixels_.begin(), pixels_.end(), PackRGBA(c));
+}
 
-void Image::Blit(const Image& src, int x, int y, float opacity) {
+void Bitmap::Blit(const Bitmap& src, int x, int y, float opacity) {
     for (int sy = 0; sy < src.height_; ++sy) {
         int dy = y + sy;
         if (dy < 0 || dy >= height_) continue;
@@ -148,13 +160,15 @@ void Image::Blit(const Image& src, int x, int y, float opacity) {
     }
 }
 
-void Image::DrawImage(const Image& src, Vector2 center, Vector2 scale, float rotationDeg, float opacity) {
+void Bitmap::DrawImage(const Bitmap& src, Vector2 center, Vector2 scale, float rotationDeg, float opacity) {
     if (src.empty() || scale.x == 0 || scale.y == 0) return;
     float rad = rotationDeg * Mathf::Deg2Rad, cs = std::cos(rad), sn = std::sin(rad);
     float hw = src.width_ * std::fabs(scale.x) / 2, hh = src.height_ * std::fabs(scale.y) / 2;
     float ex = std::fabs(hw * cs) + std::fabs(hh * sn), ey = std::fabs(hw * sn) + std::fabs(hh * cs);
-    int x0 = std::max(0, int(std::floor(center.x - ex))), x1 = std::min(width_, int(std::ceil(center.x + ex)) + 1);
-    int y0 = std::max(0, int(std::floor(center.y - ey))), y1 = std::min(height_, int(std::ceil(center.y + ey)) + 1);
+    int x0 = std::max(0, int(std::floor(center.x - ex))),
+        x1 = std::min(width_, int(std::ceil(center.x + ex)) + 1);
+    int y0 = std::max(0, int(std::floor(center.y - ey))),
+        y1 = std::min(height_, int(std::ceil(center.y + ey)) + 1);
     auto texel = [&](int x, int y) -> Premul {
         if (x < 0 || y < 0 || x >= src.width_ || y >= src.height_) return {};
         return ToPremul(src.pixels_[size_t(y) * src.width_ + x]);
@@ -172,14 +186,15 @@ void Image::DrawImage(const Image& src, Vector2 center, Vector2 scale, float rot
             auto mix = [&](float pa, float pb, float pc, float pd) {
                 return (pa * (1 - fx) + pb * fx) * (1 - fy) + (pc * (1 - fx) + pd * fx) * fy;
             };
-            Premul s{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+            Premul s{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
+                     mix(a.a, b.a, c.a, d.a)};
             if (s.a <= 1e-4f) continue;
             BlendPixel(x, y, FromPremul(s), opacity);
         }
 }
 
-Image Image::Scaled(int w, int h) const {
-    Image out(w, h);
+Bitmap Bitmap::Scaled(int w, int h) const {
+    Bitmap out(w, h);
     if (empty() || out.empty()) return out;
     float rx = float(width_) / w, ry = float(height_) / h;
     int kx = std::max(1, int(std::ceil(rx))), ky = std::max(1, int(std::ceil(ry)));
@@ -195,8 +210,10 @@ Image Image::Scaled(int w, int h) const {
                     int ix = int(sx), iy = int(sy);
                     int ix1 = std::min(ix + 1, width_ - 1), iy1 = std::min(iy + 1, height_ - 1);
                     float fx = sx - ix, fy = sy - iy;
-                    Premul a = ToPremul(pixels_[size_t(iy) * width_ + ix]), b = ToPremul(pixels_[size_t(iy) * width_ + ix1]);
-                    Premul c = ToPremul(pixels_[size_t(iy1) * width_ + ix]), d = ToPremul(pixels_[size_t(iy1) * width_ + ix1]);
+                    Premul a = ToPremul(pixels_[size_t(iy) * width_ + ix]),
+                           b = ToPremul(pixels_[size_t(iy) * width_ + ix1]);
+                    Premul c = ToPremul(pixels_[size_t(iy1) * width_ + ix]),
+                           d = ToPremul(pixels_[size_t(iy1) * width_ + ix1]);
                     auto mix = [&](float pa, float pb, float pc, float pd) {
                         return (pa * (1 - fx) + pb * fx) * (1 - fy) + (pc * (1 - fx) + pd * fx) * fy;
                     };
@@ -206,13 +223,14 @@ Image Image::Scaled(int w, int h) const {
                     sum.a += mix(a.a, b.a, c.a, d.a);
                 }
             float n = float(kx * ky);
-            out.pixels_[size_t(y) * w + x] = PackRGBA(FromPremul({sum.r / n, sum.g / n, sum.b / n, sum.a / n}));
+            out.pixels_[size_t(y) * w + x] =
+                PackRGBA(FromPremul({sum.r / n, sum.g / n, sum.b / n, sum.a / n}));
         }
     return out;
 }
 
-Image Image::Cropped(int x, int y, int w, int h) const {
-    Image out(w, h);
+Bitmap Bitmap::Cropped(int x, int y, int w, int h) const {
+    Bitmap out(w, h);
     for (int j = 0; j < out.height_; ++j)
         for (int i = 0; i < out.width_; ++i)
             if (x + i >= 0 && y + j >= 0 && x + i < width_ && y + j < height_)
@@ -220,23 +238,24 @@ Image Image::Cropped(int x, int y, int w, int h) const {
     return out;
 }
 
-void Image::FlipX() {
-    for (int y = 0; y < height_; ++y) std::reverse(pixels_.begin() + y * width_, pixels_.begin() + (y + 1) * width_);
+void Bitmap::FlipX() {
+    for (int y = 0; y < height_; ++y)
+        std::reverse(pixels_.begin() + y * width_, pixels_.begin() + (y + 1) * width_);
 }
-void Image::FlipY() {
+void Bitmap::FlipY() {
     for (int y = 0; y < height_ / 2; ++y)
         std::swap_ranges(pixels_.begin() + y * width_, pixels_.begin() + (y + 1) * width_,
                          pixels_.begin() + (height_ - 1 - y) * width_);
 }
 
-void Image::Multiply(Color c) {
+void Bitmap::Multiply(Color c) {
     for (auto& p : pixels_) {
         Color s = UnpackRGBA(p);
         p = PackRGBA({s.r * c.r, s.g * c.g, s.b * c.b, s.a * c.a});
     }
 }
 
-void Image::Blur(int radius) {
+void Bitmap::Blur(int radius) {
     if (radius <= 0 || empty()) return;
     std::vector<Premul> buf(pixels_.size());
     for (size_t i = 0; i < buf.size(); ++i) buf[i] = ToPremul(pixels_[i]);
@@ -249,10 +268,10 @@ void Image::Blur(int radius) {
     for (size_t i = 0; i < buf.size(); ++i) pixels_[i] = PackRGBA(FromPremul(buf[i]));
 }
 
-Image Image::WithDropShadow(Vector2 offset, int blurRadius, Color shadow, int pad) const {
+Bitmap Bitmap::WithDropShadow(Vector2 offset, int blurRadius, Color shadow, int pad) const {
     pad = std::max(pad, 0);
-    Image out(width_ + 2 * pad, height_ + 2 * pad);
-    Image mask(out.width_, out.height_);
+    Bitmap out(width_ + 2 * pad, height_ + 2 * pad);
+    Bitmap mask(out.width_, out.height_);
     int ox = int(std::lround(offset.x)), oy = int(std::lround(offset.y));
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
@@ -265,7 +284,7 @@ Image Image::WithDropShadow(Vector2 offset, int blurRadius, Color shadow, int pa
     return out;
 }
 
-void Image::BleedEdges(int passes) {
+void Bitmap::BleedEdges(int passes) {
     if (empty()) return;
     std::vector<uint8_t> known(pixels_.size());
     for (size_t i = 0; i < pixels_.size(); ++i) known[i] = (pixels_[i] & 0xff) != 0;
@@ -290,7 +309,8 @@ void Image::BleedEdges(int passes) {
                         ++n;
                     }
                 if (!n) continue;
-                pixels_[i] = uint32_t(r / n + 0.5f) << 24 | uint32_t(g / n + 0.5f) << 16 | uint32_t(b / n + 0.5f) << 8;
+                pixels_[i] =
+                    uint32_t(r / n + 0.5f) << 24 | uint32_t(g / n + 0.5f) << 16 | uint32_t(b / n + 0.5f) << 8;
                 next[i] = 1;
             }
         known.swap(next);
@@ -332,14 +352,16 @@ Color Paint::Sample(float t) const {
 
 Color Paint::At(float x, float y) const {
     switch (kind_) {
-        case Kind::Solid: return stops_.front().color;
+        case Kind::Solid:
+            return stops_.front().color;
         case Kind::Linear: {
             Vector2 d = b_ - a_;
             float len2 = d.sqrMagnitude();
             float t = len2 > 0 ? Vector2::Dot(Vector2{x, y} - a_, d) / len2 : 0.0f;
             return Sample(t);
         }
-        case Kind::Radial: return Sample((Vector2{x, y} - a_).magnitude() / radius_);
+        case Kind::Radial:
+            return Sample((Vector2{x, y} - a_).magnitude() / radius_);
     }
     return stops_.front().color;
 }
@@ -348,8 +370,8 @@ Color Paint::At(float x, float y) const {
 
 namespace art {
 
-void FillDistance(Image& img, const std::function<float(float, float)>& sd, const Paint& paint, int x0, int y0,
-                  int x1, int y1) {
+void FillDistance(Bitmap& img, const std::function<float(float, float)>& sd, const Paint& paint, int x0,
+                  int y0, int x1, int y1) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, img.width());
@@ -363,93 +385,116 @@ void FillDistance(Image& img, const std::function<float(float, float)>& sd, cons
 }
 
 namespace {
-void FillBox(Image& img, const std::function<float(float, float)>& sd, const Paint& paint, float minX, float minY,
-             float maxX, float maxY) {
-    FillDistance(img, sd, paint, int(std::floor(minX)) - 1, int(std::floor(minY)) - 1, int(std::ceil(maxX)) + 1,
-                 int(std::ceil(maxY)) + 1);
+void FillBox(Bitmap& img, const std::function<float(float, float)>& sd, const Paint& paint, float minX,
+             float minY, float maxX, float maxY) {
+    FillDistance(img, sd, paint, int(std::floor(minX)) - 1, int(std::floor(minY)) - 1,
+                 int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1);
 }
 }  // namespace
 
-void FillCircle(Image& img, Vector2 c, float r, const Paint& paint) {
+void FillCircle(Bitmap& img, Vector2 c, float r, const Paint& paint) {
     if (r <= 0) return;
-    FillBox(img, [&](float x, float y) { return (Vector2{x, y} - c).magnitude() - r; }, paint, c.x - r, c.y - r,
-            c.x + r, c.y + r);
+    FillBox(
+        img,
+        [&](float x, float y) {
+            return (Vector2{x, y} - c).magnitude() - r;
+        },
+        paint, c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
-void FillRing(Image& img, Vector2 c, float inner, float outer, const Paint& paint) {
+void FillRing(Bitmap& img, Vector2 c, float inner, float outer, const Paint& paint) {
     if (outer <= 0 || outer <= inner) return;
-    FillBox(img,
-            [&](float x, float y) {
-                float d = (Vector2{x, y} - c).magnitude();
-                return std::max(d - outer, inner - d);
-            },
-            paint, c.x - outer, c.y - outer, c.x + outer, c.y + outer);
+    FillBox(
+        img,
+        [&](float x, float y) {
+            float d = (Vector2{x, y} - c).magnitude();
+            return std::max(d - outer, inner - d);
+        },
+        paint, c.x - outer, c.y - outer, c.x + outer, c.y + outer);
 }
 
-void FillEllipse(Image& img, Vector2 c, Vector2 radii, const Paint& paint) {
+void FillEllipse(Bitmap& img, Vector2 c, Vector2 radii, const Paint& paint) {
     if (radii.x <= 0 || radii.y <= 0) return;
-    FillBox(img,
-            [&](float x, float y) {
-                // First-order distance estimate: exact on the axes, close elsewhere.
-                float px = (x - c.x) / radii.x, py = (y - c.y) / radii.y;
-                float k0 = std::sqrt(px * px + py * py);
-                float gx = px / radii.x, gy = py / radii.y;
-                float k1 = std::sqrt(gx * gx + gy * gy);
-                if (k1 < 1e-6f) return -std::min(radii.x, radii.y);
-                return k0 * (k0 - 1.0f) / k1;
-            },
-            paint, c.x - radii.x, c.y - radii.y, c.x + radii.x, c.y + radii.y);
+    FillBox(
+        img,
+        [&](float x, float y) {
+            // First-order distance estimate: exact on the axes, close elsewhere.
+            float px = (x - c.x) / radii.x, py = (y - c.y) / radii.y;
+            float k0 = std::sqrt(px * px + py * py);
+            float gx = px / radii.x, gy = py / radii.y;
+            float k1 = std::sqrt(gx * gx + gy * gy);
+            if (k1 < 1e-6f) return -std::min(radii.x, radii.y);
+            return k0 * (k0 - 1.0f) / k1;
+        },
+        paint, c.x - radii.x, c.y - radii.y, c.x + radii.x, c.y + radii.y);
 }
 
-void FillRoundedRect(Image& img, const Rect& r, float radius, const Paint& paint) {
+void FillRoundedRect(Bitmap& img, const Rect& r, float radius, const Paint& paint) {
     if (r.width <= 0 || r.height <= 0) return;
-    FillBox(img, [&](float x, float y) { return RoundedRectDistance({x, y}, r, radius); }, paint, r.x, r.y, r.xMax(),
-            r.yMax());
+    FillBox(
+        img,
+        [&](float x, float y) {
+            return RoundedRectDistance({x, y}, r, radius);
+        },
+        paint, r.x, r.y, r.xMax(), r.yMax());
 }
 
-void StrokeRoundedRect(Image& img, const Rect& r, float radius, float t, const Paint& paint) {
+void StrokeRoundedRect(Bitmap& img, const Rect& r, float radius, float t, const Paint& paint) {
     if (r.width <= 0 || r.height <= 0 || t <= 0) return;
     // The stroke lies inside the rectangle, so an outlined panel keeps its size.
     float h = t / 2;
     Rect inner{r.x + h, r.y + h, r.width - t, r.height - t};
     float innerRadius = std::max(radius - h, 0.0f);
-    FillBox(img, [&](float x, float y) { return std::fabs(RoundedRectDistance({x, y}, inner, innerRadius)) - h; },
-            paint, r.x, r.y, r.xMax(), r.yMax());
+    FillBox(
+        img,
+        [&](float x, float y) {
+            return std::fabs(RoundedRectDistance({x, y}, inner, innerRadius)) - h;
+        },
+        paint, r.x, r.y, r.xMax(), r.yMax());
 }
 
-void FillPolygon(Image& img, const std::vector<Vector2>& pts, const Paint& paint) {
+void FillPolygon(Bitmap& img, const std::vector<Vector2>& pts, const Paint& paint) {
     if (pts.size() < 3) return;
     Rect b = BoundsOfPoints(pts);
-    FillBox(img,
-            [&](float x, float y) {
-                Vector2 p{x, y};
-                float d = 1e30f;
-                for (size_t i = 0; i < pts.size(); ++i) d = std::min(d, SegmentDistance(p, pts[i], pts[(i + 1) % pts.size()]));
-                return Winding(p, pts) != 0 ? -d : d;
-            },
-            paint, b.x, b.y, b.xMax(), b.yMax());
+    FillBox(
+        img,
+        [&](float x, float y) {
+            Vector2 p{x, y};
+            float d = 1e30f;
+            for (size_t i = 0; i < pts.size(); ++i)
+                d = std::min(d, SegmentDistance(p, pts[i], pts[(i + 1) % pts.size()]));
+            return Winding(p, pts) != 0 ? -d : d;
+        },
+        paint, b.x, b.y, b.xMax(), b.yMax());
 }
 
-void StrokePolygon(Image& img, const std::vector<Vector2>& pts, float t, const Paint& paint, bool closed) {
+void StrokePolygon(Bitmap& img, const std::vector<Vector2>& pts, float t, const Paint& paint, bool closed) {
     if (pts.size() < 2 || t <= 0) return;
     Rect b = BoundsOfPoints(pts);
     float h = t / 2;
     size_t segs = closed ? pts.size() : pts.size() - 1;
-    FillBox(img,
-            [&](float x, float y) {
-                Vector2 p{x, y};
-                float d = 1e30f;
-                for (size_t i = 0; i < segs; ++i) d = std::min(d, SegmentDistance(p, pts[i], pts[(i + 1) % pts.size()]));
-                return d - h;
-            },
-            paint, b.x - h, b.y - h, b.xMax() + h, b.yMax() + h);
+    FillBox(
+        img,
+        [&](float x, float y) {
+            Vector2 p{x, y};
+            float d = 1e30f;
+            for (size_t i = 0; i < segs; ++i)
+                d = std::min(d, SegmentDistance(p, pts[i], pts[(i + 1) % pts.size()]));
+            return d - h;
+        },
+        paint, b.x - h, b.y - h, b.xMax() + h, b.yMax() + h);
 }
 
-void DrawLine(Image& img, Vector2 a, Vector2 b, float t, const Paint& paint) {
+void DrawLine(Bitmap& img, Vector2 a, Vector2 b, float t, const Paint& paint) {
     if (t <= 0) return;
     float h = t / 2;
-    FillBox(img, [&](float x, float y) { return SegmentDistance({x, y}, a, b) - h; }, paint, std::min(a.x, b.x) - h,
-            std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h);
+    FillBox(
+        img,
+        [&](float x, float y) {
+            return SegmentDistance({x, y}, a, b) - h;
+        },
+        paint, std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h,
+        std::max(a.y, b.y) + h);
 }
 
 Rect BoundsOfPoints(const std::vector<Vector2>& pts) {
@@ -466,8 +511,8 @@ Rect BoundsOfPoints(const std::vector<Vector2>& pts) {
 
 // ---- images ----------------------------------------------------------------------------------
 
-Image LinearGradient(int w, int h, Color top, Color bottom) {
-    Image img(w, h);
+Bitmap LinearGradient(int w, int h, Color top, Color bottom) {
+    Bitmap img(w, h);
     for (int y = 0; y < img.height(); ++y) {
         // Exact end colours on the first and last rows.
         uint32_t p = PackRGBA(Color::Lerp(top, bottom, h > 1 ? float(y) / float(h - 1) : 0.0f));
@@ -476,16 +521,16 @@ Image LinearGradient(int w, int h, Color top, Color bottom) {
     return img;
 }
 
-Image LinearGradient(int w, int h, Vector2 from, Vector2 to, std::vector<GradientStop> stops) {
-    Image img(w, h);
+Bitmap LinearGradient(int w, int h, Vector2 from, Vector2 to, std::vector<GradientStop> stops) {
+    Bitmap img(w, h);
     Paint p = Paint::Linear(from, to, std::move(stops));
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) img.SetPixel(x, y, p.At(x + 0.5f, y + 0.5f));
     return img;
 }
 
-Image RadialGradient(int w, int h, Color inner, Color outer) {
-    Image img(w, h);
+Bitmap RadialGradient(int w, int h, Color inner, Color outer) {
+    Bitmap img(w, h);
     Paint p = Paint::Radial({w / 2.0f, h / 2.0f}, std::min(w, h) / 2.0f, inner, outer);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) img.SetPixel(x, y, p.At(x + 0.5f, y + 0.5f));
@@ -523,29 +568,30 @@ std::vector<float> ValueNoise(int w, int h, const NoiseParams& p) {
     return out;
 }
 
-Image NoiseTexture(int w, int h, const NoiseParams& p, Color low, Color high) {
-    Image img(w, h);
+Bitmap NoiseTexture(int w, int h, const NoiseParams& p, Color low, Color high) {
+    Bitmap img(w, h);
     auto n = ValueNoise(w, h, p);
     for (size_t i = 0; i < n.size(); ++i) img.pixels()[i] = PackRGBA(Color::Lerp(low, high, n[i]));
     return img;
 }
 
-Image Panel(int w, int h, const PanelStyle& s, int* padOut) {
-    Image body(w, h);
+Bitmap Panel(int w, int h, const PanelStyle& s, int* padOut) {
+    Bitmap body(w, h);
     Rect r{0, 0, float(w), float(h)};
     FillRoundedRect(body, r, s.radius, s.fill);
     if (s.outlineWidth > 0) StrokeRoundedRect(body, r, s.radius, s.outlineWidth, s.outline);
     int pad = 0;
     if (s.shadowBlur > 0) {
-        pad = s.shadowBlur * 2 + int(std::ceil(std::max(std::fabs(s.shadowOffset.x), std::fabs(s.shadowOffset.y))));
+        pad = s.shadowBlur * 2 +
+              int(std::ceil(std::max(std::fabs(s.shadowOffset.x), std::fabs(s.shadowOffset.y))));
         body = body.WithDropShadow(s.shadowOffset, s.shadowBlur, s.shadow, pad);
     }
     if (padOut) *padOut = pad;
     return body;
 }
 
-Image SoftDot(int size) {
-    Image img(size, size, Color(1, 1, 1, 0));
+Bitmap SoftDot(int size) {
+    Bitmap img(size, size, Color(1, 1, 1, 0));
     float r = size / 2.0f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {

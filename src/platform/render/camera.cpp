@@ -15,7 +15,9 @@ render_detail::LiveList<Camera>& Cameras() {
 constexpr float kMinSize = 1e-4f;
 }  // namespace
 
-Camera::Camera() : serial_(render_detail::NextSerial()) { Cameras().Add(this, slot_); }
+Camera::Camera() : serial_(render_detail::NextSerial()) {
+    Cameras().Add(this, slot_);
+}
 Camera::Camera(const Camera& o)
     : Component(o),
       orthographicSize(o.orthographicSize),
@@ -25,7 +27,9 @@ Camera::Camera(const Camera& o)
       serial_(render_detail::NextSerial()) {
     Cameras().Add(this, slot_);
 }
-Camera::~Camera() { Cameras().Remove(this, slot_); }
+Camera::~Camera() {
+    Cameras().Remove(this, slot_);
+}
 
 Camera* Camera::main() {
     Camera* tagged = nullptr;
@@ -57,7 +61,9 @@ float Camera::aspect() const {
     int h = pixelHeight();
     return h > 0 ? float(pixelWidth()) / float(h) : 1.0f;
 }
-float Camera::pixelsPerUnit() const { return float(pixelHeight()) / (2.0f * std::max(orthographicSize, kMinSize)); }
+float Camera::pixelsPerUnit() const {
+    return float(pixelHeight()) / (2.0f * std::max(orthographicSize, kMinSize));
+}
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
     float hh = std::max(orthographicSize, kMinSize), hw = hh * aspect();
@@ -97,8 +103,8 @@ Vector2 Camera::PixelToWorld(Vector2 px) const {
 }
 
 Rect Camera::ViewBounds() const {
-    Vector2 c[4] = {ViewportToWorldPoint({0, 0, 0}), ViewportToWorldPoint({1, 0, 0}), ViewportToWorldPoint({1, 1, 0}),
-                    ViewportToWorldPoint({0, 1, 0})};
+    Vector2 c[4] = {ViewportToWorldPoint({0, 0, 0}), ViewportToWorldPoint({1, 0, 0}),
+                    ViewportToWorldPoint({1, 1, 0}), ViewportToWorldPoint({0, 1, 0})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (auto& p : c) {
         x0 = std::min(x0, p.x);

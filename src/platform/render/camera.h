@@ -16,7 +16,7 @@ namespace rov {
 
 class Camera : public Component {
     ROV_COMPONENT(Camera)
-public:
+  public:
     float orthographicSize = 5.0f;
     Color backgroundColor = Color::RGB(0x3A6EA5);
     // Several active cameras: the main one draws (see main()).
@@ -51,7 +51,7 @@ public:
     uint64_t creationSerial() const { return serial_; }
     size_t& registrySlot() { return slot_; }  // bookkeeping of the live list
 
-private:
+  private:
     int targetW_ = 0, targetH_ = 0;
     uint64_t serial_;
     size_t slot_ = 0;
@@ -66,7 +66,9 @@ struct ViewTransform {
     int width = 0, height = 0;
     // For an output of `width` x `height` pixels (the camera's own pixel size when omitted).
     static ViewTransform Of(const Camera& camera, int width, int height);
-    static ViewTransform Of(const Camera& camera) { return Of(camera, camera.pixelWidth(), camera.pixelHeight()); }
+    static ViewTransform Of(const Camera& camera) {
+        return Of(camera, camera.pixelWidth(), camera.pixelHeight());
+    }
     Vector2 Inverse(Vector2 pixel) const;
     Vector2 Apply(Vector2 w) const { return {a * w.x + b * w.y + tx, c * w.x + d * w.y + ty}; }
     bool Overlaps(const Rect& worldBox) const {

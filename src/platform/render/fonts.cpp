@@ -17,7 +17,9 @@ bool Readable(const std::string& path) {
 }  // namespace
 
 Fonts::Fonts(Graphics& graphics, std::string regularPath, std::string boldPath, size_t maxCachedTexts)
-    : graphics_(graphics), paths_{std::move(regularPath), std::move(boldPath)}, maxTexts_(std::max<size_t>(maxCachedTexts, 1)) {
+    : graphics_(graphics),
+      paths_{std::move(regularPath), std::move(boldPath)},
+      maxTexts_(std::max<size_t>(maxCachedTexts, 1)) {
     for (int i = 0; i < 2; ++i)
         if (!Readable(paths_[i])) {
             missing_[i] = true;
@@ -37,9 +39,13 @@ Fonts::~Fonts() {
     if (ttfReady_) TTF_Quit();
 }
 
-bool Fonts::available(bool bold) const { return ttfReady_ && !missing_[bold ? 1 : 0]; }
+bool Fonts::available(bool bold) const {
+    return ttfReady_ && !missing_[bold ? 1 : 0];
+}
 
-int Fonts::ClampSize(int s) { return s < 1 ? 1 : (s > 512 ? 512 : s); }
+int Fonts::ClampSize(int s) {
+    return s < 1 ? 1 : (s > 512 ? 512 : s);
+}
 
 TTF_Font* Fonts::Font(bool bold, int pixelSize) {
     if (!available(bold)) return nullptr;
@@ -49,7 +55,8 @@ TTF_Font* Fonts::Font(bool bold, int pixelSize) {
     TTF_Font* f = TTF_OpenFont(paths_[bold ? 1 : 0].c_str(), pixelSize);
     if (!f) {
         // A file that exists but does not parse: report once and stop trying.
-        Log::Error("font {} could not be opened ({}): install fonts-dejavu-core", paths_[bold ? 1 : 0], TTF_GetError());
+        Log::Error("font {} could not be opened ({}): install fonts-dejavu-core", paths_[bold ? 1 : 0],
+                   TTF_GetError());
         missing_[bold ? 1 : 0] = true;
         return nullptr;
     }
@@ -63,16 +70,18 @@ TextureRef Fonts::RenderText(const std::string& text, bool bold, int pixelSize, 
     pixelSize = ClampSize(pixelSize);
     wrapWidth = std::max(wrapWidth, 0);
     SDL_Color c = ToSDLColor(color.WithAlpha(1));
-    std::string key = fmt::format("{}|{}|{:02x}{:02x}{:02x}|{}|{}", bold ? 1 : 0, pixelSize, c.r, c.g, c.b, wrapWidth, text);
+    std::string key = fmt::format("{}|{}|{:02x}{:02x}{:02x}|{}|{}", bold ? 1 : 0, pixelSize, c.r, c.g, c.b,
+                                  wrapWidth, text);
     if (auto it = index_.find(key); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return it->second->texture;
     }
     TTF_Font* font = Font(bold, pixelSize);
     if (!font) return nullptr;
-    SDL_Surface* s = wrapWidth > 0 || text.find('\n') != std::string::npos
-                         ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(wrapWidth))
-                         : TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    SDL_Surface* s =
+        wrapWidth > 0 || text.find('\n') != std::string::npos
+            ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(wrapWidth))
+            : TTF_RenderUTF8_Blended(font, text.c_str(), c);
     if (!s) {
         Log::Warning("fonts: could not render text '{}': {}", text.substr(0, 40), TTF_GetError());
         return nullptr;

@@ -15,12 +15,12 @@ typedef struct _TTF_Font TTF_Font;
 namespace rov {
 
 class Fonts {
-public:
+  public:
     static constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-    explicit Fonts(Graphics& graphics, std::string regularPath = kRegularPath, std::string boldPath = kBoldPath,
-                   size_t maxCachedTexts = 512);
+    explicit Fonts(Graphics& graphics, std::string regularPath = kRegularPath,
+                   std::string boldPath = kBoldPath, size_t maxCachedTexts = 512);
     ~Fonts();
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
@@ -43,7 +43,7 @@ public:
     size_t cachedTextCount() const { return lru_.size(); }
     void ClearTextCache();
 
-private:
+  private:
     struct Entry {
         std::string key;
         TextureRef texture;

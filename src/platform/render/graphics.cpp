@@ -15,9 +15,13 @@ std::unordered_set<Texture*>& LiveTextures() {
 }
 
 // 0xRRGGBBAA -> 0xAARRGGBB, the layout every SDL backend takes without conversion.
-inline uint32_t ToARGB(uint32_t rgba) { return (rgba >> 8) | (rgba << 24); }
+inline uint32_t ToARGB(uint32_t rgba) {
+    return (rgba >> 8) | (rgba << 24);
+}
 
-SDL_FRect ToFRect(const Rect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
+SDL_FRect ToFRect(const Rect& r) {
+    return SDL_FRect{r.x, r.y, r.width, r.height};
+}
 
 // A vertex with float attributes while cutting, so colours interpolate without rounding drift.
 struct CutVertex {
@@ -26,7 +30,7 @@ struct CutVertex {
 };
 
 CutVertex FromSDL(const SDL_Vertex& s) {
-    return {s.position.x, s.position.y, s.tex_coord.x, s.tex_coord.y,
+    return {s.position.x,     s.position.y,     s.tex_coord.x,    s.tex_coord.y,
             float(s.color.r), float(s.color.g), float(s.color.b), float(s.color.a)};
 }
 
@@ -44,8 +48,12 @@ CutVertex Cross(CutVertex p, CutVertex q, int axis, float k) {
     float pa = p.axis(axis), qa = q.axis(axis);
     float t = (qa == pa) ? 0.0f : (k - pa) / (qa - pa);
     auto l = [t](float a, float b) { return a + (b - a) * t; };
-    CutVertex c{l(p.x, q.x), l(p.y, q.y), l(p.u, q.u), l(p.v, q.v), l(p.r, q.r), l(p.g, q.g), l(p.b, q.b), l(p.a, q.a)};
-    if (axis == 0) c.u = k; else c.v = k;
+    CutVertex c{l(p.x, q.x), l(p.y, q.y), l(p.u, q.u), l(p.v, q.v),
+                l(p.r, q.r), l(p.g, q.g), l(p.b, q.b), l(p.a, q.a)};
+    if (axis == 0)
+        c.u = k;
+    else
+        c.v = k;
     return c;
 }
 
@@ -72,7 +80,8 @@ void SplitPoly(const Poly& in, int axis, float k, Poly& below, Poly& above) {
 
 constexpr int kMaxTilesPerAxis = 1024;
 
-void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Vertex>& outV, std::vector<int>& outI) {
+void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Vertex>& outV,
+              std::vector<int>& outI) {
     if (poly.size() < 3) return;
     float area = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
@@ -90,7 +99,14 @@ void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Ver
     if (fan) {
         CutVertex c{};
         for (const auto& p : poly) {
-            c.x += p.x; c.y += p.y; c.u += p.u; c.v += p.v; c.r += p.r; c.g += p.g; c.b += p.b; c.a += p.a;
+            c.x += p.x;
+            c.y += p.y;
+            c.u += p.u;
+            c.v += p.v;
+            c.r += p.r;
+            c.g += p.g;
+            c.b += p.b;
+            c.a += p.a;
         }
         float k = 1.0f / float(poly.size());
         c = {c.x * k, c.y * k, c.u * k, c.v * k, c.r * k, c.g * k, c.b * k, c.a * k};
@@ -135,7 +151,8 @@ void Strips(const Poly& poly, int axis, Poly& scratchA, Poly& scratchB, Fn&& nex
     if (k1 - k0 > kMaxTilesPerAxis) {
         // Absurd tiling: draw it stretched over one tile rather than stall the frame.
         Poly squashed = poly;
-        for (auto& p : squashed) (axis == 0 ? p.u : p.v) = k0 + (p.axis(axis) - lo) / std::max(hi - lo, 1e-6f);
+        for (auto& p : squashed)
+            (axis == 0 ? p.u : p.v) = k0 + (p.axis(axis) - lo) / std::max(hi - lo, 1e-6f);
         next(squashed, k0);
         return;
     }
@@ -180,14 +197,17 @@ void SplitIntoTextureTiles(const SDL_Vertex* vertices, int vertexCount, const in
         }
         if (!ok) continue;
         Strips(tri, 0, a, b, [&](const Poly& strip, int iu) {
-            Strips(strip, 1, c, d, [&](const Poly& cell, int iv) { EmitCell(cell, iu, iv, repeat, outVertices, outIndices); });
+            Strips(strip, 1, c, d, [&](const Poly& cell, int iv) {
+                EmitCell(cell, iu, iv, repeat, outVertices, outIndices);
+            });
         });
     }
 }
 
 Graphics::Graphics(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 int Graphics::width() const {
@@ -244,8 +264,8 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float thickness) {
     DrawGeometryRaw(nullptr, v, 4, idx, 6);
 }
 
-void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint, float rotationDeg,
-                           std::optional<Vector2> pivot, bool flipX, bool flipY) {
+void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint,
+                           float rotationDeg, std::optional<Vector2> pivot, bool flipX, bool flipY) {
     if (!t.handle || clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0) return;
     SDL_Color c = ToSDLColor(tint);
     if (rotationDeg == 0.0f) {
@@ -254,7 +274,8 @@ void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& ds
         SDL_FRect f = ToFRect(dst);
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         if (flip)
-            SDL_RenderCopyExF(renderer_, t.handle, src, &f, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_RenderCopyExF(renderer_, t.handle, src, &f, 0.0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
         else
             SDL_RenderCopyF(renderer_, t.handle, src, &f);
         ++drawCalls_;
@@ -297,16 +318,18 @@ void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>&
     for (size_t i = 0; i < vertices.size(); ++i) {
         const auto& v = vertices[i];
         scratch_[i] = SDL_Vertex{{v.position.x, v.position.y}, ToSDLColor(v.color), {v.uv.x, v.uv.y}};
-        if (texture && (v.uv.x < -1e-4f || v.uv.x > 1.0001f || v.uv.y < -1e-4f || v.uv.y > 1.0001f)) wraps = true;
+        if (texture && (v.uv.x < -1e-4f || v.uv.x > 1.0001f || v.uv.y < -1e-4f || v.uv.y > 1.0001f))
+            wraps = true;
     }
     if (!wraps) {
         DrawGeometryRaw(texture, scratch_.data(), n, indices.data(), static_cast<int>(indices.size()));
         return;
     }
-    std::vector<SDL_Vertex> cutV;
+    cutScratch_.clear();
     scratchIndices_.clear();
-    SplitIntoTextureTiles(scratch_.data(), n, indices.data(), static_cast<int>(indices.size()), cutV, scratchIndices_);
-    DrawGeometryRaw(texture, cutV.data(), static_cast<int>(cutV.size()), scratchIndices_.data(),
+    SplitIntoTextureTiles(scratch_.data(), n, indices.data(), static_cast<int>(indices.size()), cutScratch_,
+                          scratchIndices_);
+    DrawGeometryRaw(texture, cutScratch_.data(), static_cast<int>(cutScratch_.size()), scratchIndices_.data(),
                     static_cast<int>(scratchIndices_.size()));
 }
 

@@ -32,9 +32,9 @@ using TextureRef = std::shared_ptr<Texture>;
 // A region of a texture with a pivot, as sprite renderers and UI images use it.
 struct Sprite {
     TextureRef texture;
-    SDL_Rect region{0, 0, 0, 0};     // pixels inside the texture; empty = whole texture
-    Vector2 pivot{0.5f, 0.5f};       // 0..1 within the region, (0,0) bottom left
-    float pixelsPerUnit = 100.0f;    // world size = region / pixelsPerUnit
+    SDL_Rect region{0, 0, 0, 0};   // pixels inside the texture; empty = whole texture
+    Vector2 pivot{0.5f, 0.5f};     // 0..1 within the region, (0,0) bottom left
+    float pixelsPerUnit = 100.0f;  // world size = region / pixelsPerUnit
     std::string name;
     int width() const { return region.w ? region.w : (texture ? texture->width : 0); }
     int height() const { return region.h ? region.h : (texture ? texture->height : 0); }
@@ -46,11 +46,11 @@ using SpriteRef = std::shared_ptr<Sprite>;
 struct Vertex2D {
     Vector2 position;  // screen pixels
     Color color;
-    Vector2 uv;        // 0..1 with v = 0 at the texture's top row; beyond 0..1 the texture repeats
+    Vector2 uv;  // 0..1 with v = 0 at the texture's top row; beyond 0..1 the texture repeats
 };
 
 class Graphics {
-public:
+  public:
     explicit Graphics(SDL_Renderer* renderer);
     SDL_Renderer* sdl() const { return renderer_; }
     // SDL's software rasteriser (offscreen, or a window without a GPU).
@@ -66,14 +66,15 @@ public:
     // src in texture pixels (empty = whole texture), dst in screen pixels; rotation in degrees
     // clockwise on screen about `pivot` (pixels from dst's top left).
     void DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint = Color::white(),
-                     float rotationDeg = 0.0f, std::optional<Vector2> pivot = std::nullopt, bool flipX = false,
-                     bool flipY = false);
+                     float rotationDeg = 0.0f, std::optional<Vector2> pivot = std::nullopt,
+                     bool flipX = false, bool flipY = false);
     // Triangles; `texture` may be null for plain colour. UVs outside 0..1 repeat the texture
     // (the triangles are cut along the tile edges, since SDL cannot wrap by itself).
-    void DrawGeometry(const Texture* texture, const std::vector<Vertex2D>& vertices, const std::vector<int>& indices);
+    void DrawGeometry(const Texture* texture, const std::vector<Vertex2D>& vertices,
+                      const std::vector<int>& indices);
     // The same with SDL's own vertex type and no wrapping: every UV must already be in 0..1.
-    void DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
-                         int indexCount);
+    void DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                         const int* indices, int indexCount);
     // Clipping in screen pixels; an empty rectangle hides everything until the clip is reset.
     void SetClip(std::optional<Rect> clip);
     std::optional<Rect> clip() const { return clip_; }
@@ -88,7 +89,7 @@ public:
     int drawCalls() const { return drawCalls_; }
     void ResetDrawCalls() { drawCalls_ = 0; }
 
-private:
+  private:
     SDL_Renderer* renderer_;
     bool software_ = false;
     std::optional<Rect> clip_;
@@ -96,13 +97,15 @@ private:
     int drawCalls_ = 0;
     std::vector<SDL_Vertex> scratch_;
     std::vector<int> scratchIndices_;
+    std::vector<SDL_Vertex> cutScratch_;
 };
 
 // Cuts textured triangles along integer UV lines so each piece lies inside one tile, with its
 // UVs moved into 0..1 (repeat) or pinned to the nearest texture edge outside the first tile
 // (clamp). Appends to `outVertices`/`outIndices`; triangles naming missing vertices are dropped.
 void SplitIntoTextureTiles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
-                           std::vector<SDL_Vertex>& outVertices, std::vector<int>& outIndices, bool repeat = true);
+                           std::vector<SDL_Vertex>& outVertices, std::vector<int>& outIndices,
+                           bool repeat = true);
 
 inline SDL_Color ToSDLColor(Color c) {
     auto b = [](float v) { return static_cast<Uint8>(Mathf::Clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };

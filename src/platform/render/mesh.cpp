@@ -8,8 +8,17 @@ namespace rov {
 
 // ---- Mesh ------------------------------------------------------------------------------------
 
+namespace {
+// One counter for all meshes: a new mesh that lands at a freed one's address never reuses its
+// version, so caches keyed by (address, version) cannot mistake one for the other.
+uint64_t NextMeshStamp() {
+    static uint64_t stamp = 0;
+    return ++stamp;
+}
+}  // namespace
+
 void Mesh::Touch() {
-    ++version_;
+    version_ = NextMeshStamp();
     boundsValid_ = false;
 }
 void Mesh::SetVertices(std::vector<Vector3> v) {
@@ -47,7 +56,8 @@ void Mesh::RecalculateNormals() {
     for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
         int i0 = triangles_[t], i1 = triangles_[t + 1], i2 = triangles_[t + 2];
         if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
-        Vector3 a = vertices_[size_t(i1)] - vertices_[size_t(i0)], b = vertices_[size_t(i2)] - vertices_[size_t(i0)];
+        Vector3 a = vertices_[size_t(i1)] - vertices_[size_t(i0)],
+                b = vertices_[size_t(i2)] - vertices_[size_t(i0)];
         Vector3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
         for (int i : {i0, i1, i2}) normals_[size_t(i)] += c;
     }
@@ -98,7 +108,8 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
 
 Material* MeshRenderer::material() {
     if (!ownsMaterial_) {
-        sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+        sharedMaterial =
+            sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
         ownsMaterial_ = true;
     }
     return sharedMaterial.get();
@@ -111,8 +122,8 @@ const MeshRenderer::Cache& MeshRenderer::Prepare(const Mesh& mesh, const Materia
     bool textured = mat && mat->mainTexture && mat->mainTexture->handle;
     bool repeat = mat ? mat->wrapRepeat : false;
     if (cache_ && cache_->mesh == &mesh && cache_->version == mesh.version() && cache_->material == mat &&
-        cache_->scale == scale && cache_->offset == offset && cache_->color == tint && cache_->textured == textured &&
-        cache_->repeat == repeat)
+        cache_->scale == scale && cache_->offset == offset && cache_->color == tint &&
+        cache_->textured == textured && cache_->repeat == repeat)
         return *cache_;
     if (!cache_) cache_ = std::make_unique<Cache>();
     Cache& c = *cache_;
@@ -156,9 +167,11 @@ const MeshRenderer::Cache& MeshRenderer::Prepare(const Mesh& mesh, const Materia
         valid.insert(valid.end(), {a, b, d});
     }
     if (c.skipped)
-        Log::Warning("mesh '{}': {} triangles name missing vertices (of {}); they are not drawn", mesh.name, c.skipped, n);
+        Log::Warning("mesh '{}': {} triangles name missing vertices (of {}); they are not drawn", mesh.name,
+                     c.skipped, n);
     if (outside) {
-        SplitIntoTextureTiles(base.data(), n, valid.data(), static_cast<int>(valid.size()), c.vertices, c.indices, repeat);
+        SplitIntoTextureTiles(base.data(), n, valid.data(), static_cast<int>(valid.size()), c.vertices,
+                              c.indices, repeat);
     } else {
         c.vertices = std::move(base);
         c.indices = std::move(valid);
@@ -171,7 +184,8 @@ std::optional<Rect> MeshRenderer::WorldBounds() const {
     if (!f || !f->mesh) return Rect{};
     Rect b = f->mesh->bounds();
     Affine m = LocalToWorld(transform());
-    Vector2 c[4] = {m.Apply(b.x, b.y), m.Apply(b.xMax(), b.y), m.Apply(b.xMax(), b.yMax()), m.Apply(b.x, b.yMax())};
+    Vector2 c[4] = {m.Apply(b.x, b.y), m.Apply(b.xMax(), b.y), m.Apply(b.xMax(), b.yMax()),
+                    m.Apply(b.x, b.yMax())};
     return BoundsOf(c, 4);
 }
 
@@ -190,10 +204,11 @@ void MeshRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
     for (size_t i = 0; i < c.vertices.size(); ++i) {
         const SDL_Vertex& v = c.vertices[i];
         screen_[i] = v;
-        screen_[i].position = {o.x + ex.x * v.position.x + ey.x * v.position.y, o.y + ex.y * v.position.x + ey.y * v.position.y};
+        screen_[i].position = {o.x + ex.x * v.position.x + ey.x * v.position.y,
+                               o.y + ex.y * v.position.x + ey.y * v.position.y};
     }
-    g.DrawGeometryRaw(c.textured ? mat->mainTexture.get() : nullptr, screen_.data(), static_cast<int>(screen_.size()),
-                      c.indices.data(), static_cast<int>(c.indices.size()));
+    g.DrawGeometryRaw(c.textured ? mat->mainTexture.get() : nullptr, screen_.data(),
+                      static_cast<int>(screen_.size()), c.indices.data(), static_cast<int>(c.indices.size()));
 }
 
 }  // namespace rov

@@ -13,7 +13,7 @@
 namespace rov {
 
 class Mesh {
-public:
+  public:
     std::string name;
 
     const std::vector<Vector3>& vertices() const { return vertices_; }
@@ -37,7 +37,7 @@ public:
     // Bumped by every change; renderers rebuild their cached geometry when it moves.
     uint64_t version() const { return version_; }
 
-private:
+  private:
     void Touch();
     std::vector<Vector3> vertices_;
     std::vector<int> triangles_;
@@ -54,23 +54,23 @@ struct Material {
     std::string name;
     TextureRef mainTexture;
     Color color = Color::white();
-    Vector2 mainTextureScale{1, 1};   // tiling
+    Vector2 mainTextureScale{1, 1};  // tiling
     Vector2 mainTextureOffset{0, 0};
-    bool wrapRepeat = true;           // false: UVs are clamped to the texture's edge
-    int renderQueue = 0;              // order among renderers of equal sortingOrder
+    bool wrapRepeat = true;  // false: UVs are clamped to the texture's edge
+    int renderQueue = 0;     // order among renderers of equal sortingOrder
 };
 using MaterialRef = std::shared_ptr<Material>;
 
 class MeshFilter : public Component {
     ROV_COMPONENT(MeshFilter)
-public:
+  public:
     // Copies of a filter share the mesh, as copies of a template do.
     MeshRef mesh;
 };
 
 class MeshRenderer : public WorldRenderer {
     ROV_COMPONENT(MeshRenderer)
-public:
+  public:
     MaterialRef sharedMaterial;
 
     MeshRenderer() = default;
@@ -91,7 +91,7 @@ public:
     // Number of triangles last sent to the GPU (after cutting along texture tiles).
     size_t drawnTriangleCount() const { return cache_ ? cache_->indices.size() / 3 : 0; }
 
-private:
+  private:
     // Geometry cut into texture tiles, in mesh space, rebuilt only when its inputs change.
     struct Cache {
         const Mesh* mesh = nullptr;
@@ -100,7 +100,7 @@ private:
         Vector2 scale, offset;
         Color color;
         bool textured = false, repeat = false;
-        size_t skipped = 0;  // triangles with bad indices
+        size_t skipped = 0;                // triangles with bad indices
         std::vector<SDL_Vertex> vertices;  // positions in mesh space
         std::vector<int> indices;
     };

@@ -69,7 +69,9 @@ void ParticleSystem::EmitOne() {
     particles_.push_back(p);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime);
+}
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
@@ -138,9 +140,11 @@ void ParticleSystem::DrawWorld(Graphics& g, const ViewTransform& view) {
         Color c = Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, life);
         c = {c.r * p.color.r, c.g * p.color.g, c.b * p.color.b, c.a * p.color.a};
         if (c.a <= 0.002f) continue;
-        Vector2 world = simulationSpace == Space::World ? p.position : Vector2(origin) + p.position.Rotated(rot);
+        Vector2 world =
+            simulationSpace == Space::World ? p.position : Vector2(origin) + p.position.Rotated(rot);
         Vector2 centre = view.Apply(world);
-        float half = p.size * Mathf::LerpUnclamped(sizeOverLifetimeStart, sizeOverLifetimeEnd, life) * view.pixelsPerUnit / 2;
+        float half = p.size * Mathf::LerpUnclamped(sizeOverLifetimeStart, sizeOverLifetimeEnd, life) *
+                     view.pixelsPerUnit / 2;
         if (half <= 0.05f) continue;
         SDL_Color col = ToSDLColor(c);
         int k = static_cast<int>(verts_.size());

@@ -13,7 +13,7 @@ namespace rov {
 
 class ParticleSystem : public WorldRenderer {
     ROV_COMPONENT(ParticleSystem)
-public:
+  public:
     enum class Shape { Cone, Circle };
     enum class Space { World, Local };
 
@@ -40,7 +40,7 @@ public:
     // Over lifetime: colour (tint times startColor) and size multiplier from birth to death.
     Color colorOverLifetimeStart = Color::white(), colorOverLifetimeEnd = Color(1, 1, 1, 0);
     float sizeOverLifetimeStart = 1.0f, sizeOverLifetimeEnd = 1.0f;
-    TextureRef texture;  // default: a soft round dot
+    TextureRef texture;       // default: a soft round dot
     uint64_t randomSeed = 0;  // 0: derived from the system's creation order
 
     void Play();
@@ -67,7 +67,7 @@ public:
     void DrawWorld(Graphics& g, const ViewTransform& view) override;
     std::optional<Rect> WorldBounds() const override;
 
-private:
+  private:
     void EmitOne();
     Pcg32& Rng();
     std::vector<Particle> particles_;

@@ -9,7 +9,7 @@ namespace rov::render_detail {
 
 template <typename T>
 class LiveList {
-public:
+  public:
     void Add(T* item, size_t& slot) {
         slot = items_.size();
         items_.push_back(item);
@@ -23,7 +23,7 @@ public:
     }
     const std::vector<T*>& items() const { return items_; }
 
-private:
+  private:
     static size_t& SlotOf(T* item) { return item->registrySlot(); }
     std::vector<T*> items_;
 };

@@ -25,17 +25,25 @@ struct MemorySink {
     std::vector<uint8_t> bytes;
     size_t pos = 0;
 };
-MemorySink* SinkOf(SDL_RWops* ctx) { return static_cast<MemorySink*>(ctx->hidden.unknown.data1); }
-Sint64 SDLCALL SinkSize(SDL_RWops* ctx) { return Sint64(SinkOf(ctx)->bytes.size()); }
+MemorySink* SinkOf(SDL_RWops* ctx) {
+    return static_cast<MemorySink*>(ctx->hidden.unknown.data1);
+}
+Sint64 SDLCALL SinkSize(SDL_RWops* ctx) {
+    return Sint64(SinkOf(ctx)->bytes.size());
+}
 Sint64 SDLCALL SinkSeek(SDL_RWops* ctx, Sint64 offset, int whence) {
     MemorySink* s = SinkOf(ctx);
-    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(s->pos) : Sint64(s->bytes.size());
+    Sint64 base = whence == RW_SEEK_SET   ? 0
+                  : whence == RW_SEEK_CUR ? Sint64(s->pos)
+                                          : Sint64(s->bytes.size());
     Sint64 p = base + offset;
     if (p < 0) return -1;
     s->pos = size_t(p);
     return p;
 }
-size_t SDLCALL SinkRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t SDLCALL SinkRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
 size_t SDLCALL SinkWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
     MemorySink* s = SinkOf(ctx);
     size_t n = size * num;
@@ -44,7 +52,9 @@ size_t SDLCALL SinkWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t nu
     s->pos += n;
     return num;
 }
-int SDLCALL SinkClose(SDL_RWops*) { return 0; }
+int SDLCALL SinkClose(SDL_RWops*) {
+    return 0;
+}
 
 bool Fail(std::string* error, const std::string& message) {
     Log::Error("{}", message);
@@ -54,9 +64,12 @@ bool Fail(std::string* error, const std::string& message) {
 
 }  // namespace
 
-Renderer* Renderer::Current() { return LiveRenderers().empty() ? nullptr : LiveRenderers().back(); }
+Renderer* Renderer::Current() {
+    return LiveRenderers().empty() ? nullptr : LiveRenderers().back();
+}
 
-std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int width, int height, std::string* error) {
+std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int width, int height,
+                                                   std::string* error) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->mode_ = Mode::Windowed;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
@@ -68,8 +81,8 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
         return nullptr;
     }
     r->videoInit_ = true;
-    r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) {
         Fail(error, fmt::format("cannot open a window (no display?): try --headless ({})", SDL_GetError()));
         return nullptr;
@@ -110,7 +123,8 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, std::
 
 bool Renderer::Init(std::string* /*error*/) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !window_;
+    if (SDL_GetRendererInfo(sdl_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !window_;
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     graphics_ = std::make_unique<Graphics>(sdl_);
     textures_ = std::make_unique<TextureCache>(*graphics_);
@@ -198,9 +212,9 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     return SavePNG(path);
 }
 
-Image Renderer::ReadPixels() const {
+Bitmap Renderer::ReadPixels() const {
     int w = width(), h = height();
-    Image img(w, h);
+    Bitmap img(w, h);
     if (img.empty()) return img;
     if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA8888, img.pixels().data(), w * 4) != 0)
         Log::Warning("renderer: reading pixels failed: {}", SDL_GetError());

@@ -17,7 +17,7 @@
 namespace rov {
 
 class Renderer : public System {
-public:
+  public:
     enum class Mode { Windowed, Offscreen };
 
     // Null (and the reason in *error and the log) when it cannot be made, e.g. no display.
@@ -54,14 +54,14 @@ public:
     // Draws one frame into the back buffer without presenting.
     void DrawFrame();
     // The current back buffer, as RGBA pixels.
-    Image ReadPixels() const;
+    Bitmap ReadPixels() const;
 
     int framesDrawn() const { return framesDrawn_; }
     int lastDrawCalls() const { return lastDrawCalls_; }
 
     void OnLateFrame() override;
 
-private:
+  private:
     Renderer() = default;
     bool Init(std::string* error);
     bool SavePNG(const std::string& path);

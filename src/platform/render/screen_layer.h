@@ -10,7 +10,7 @@
 namespace rov {
 
 class ScreenLayer : public Component {
-public:
+  public:
     // Lower orders draw first (further back); equal orders draw in creation order.
     int sortingOrder = 0;
 
@@ -27,7 +27,7 @@ public:
     static std::vector<ScreenLayer*> ActiveInDrawOrder();
     size_t& registrySlot() { return slot_; }  // bookkeeping of the live list
 
-private:
+  private:
     uint64_t serial_;
     size_t slot_ = 0;
 };

@@ -28,7 +28,8 @@ void SpriteRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
     const Transform* t = transform();
     Vector3 s = t->lossyScale();
     Vector2 size = spriteSize();
-    float pw = size.x * std::fabs(s.x) * view.pixelsPerUnit, ph = size.y * std::fabs(s.y) * view.pixelsPerUnit;
+    float pw = size.x * std::fabs(s.x) * view.pixelsPerUnit,
+          ph = size.y * std::fabs(s.y) * view.pixelsPerUnit;
     if (pw < 0.01f || ph < 0.01f) return;
     bool fx = flipX != (s.x < 0), fy = flipY != (s.y < 0);
     // Mirroring happens about the pivot, as a negative scale would.

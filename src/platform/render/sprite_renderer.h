@@ -7,7 +7,7 @@ namespace rov {
 
 class SpriteRenderer : public WorldRenderer {
     ROV_COMPONENT(SpriteRenderer)
-public:
+  public:
     SpriteRef sprite;
     Color color = Color::white();
     bool flipX = false, flipY = false;

@@ -9,9 +9,10 @@ TextureRef TextureCache::Find(const std::string& name) const {
     return it == textures_.end() ? nullptr : it->second;
 }
 
-TextureRef TextureCache::GetOrCreate(const std::string& name, const std::function<Image()>& make, bool linear) {
+TextureRef TextureCache::GetOrCreate(const std::string& name, const std::function<Bitmap()>& make,
+                                     bool linear) {
     if (auto t = Find(name)) return t;
-    Image img = make ? make() : Image();
+    Bitmap img = make ? make() : Bitmap();
     if (img.empty()) {
         Log::Warning("textures: '{}' produced an empty image; nothing cached", name);
         return nullptr;
@@ -19,7 +20,7 @@ TextureRef TextureCache::GetOrCreate(const std::string& name, const std::functio
     return Put(name, std::move(img), linear);
 }
 
-TextureRef TextureCache::Put(const std::string& name, Image image, bool linear) {
+TextureRef TextureCache::Put(const std::string& name, Bitmap image, bool linear) {
     if (image.empty()) return nullptr;
     if (linear) image.BleedEdges();
     TextureRef t = graphics_.CreateTexture(image.width(), image.height(), image.pixels(), name, linear);
@@ -29,7 +30,7 @@ TextureRef TextureCache::Put(const std::string& name, Image image, bool linear) 
     return t;
 }
 
-SpriteRef TextureCache::GetSprite(const std::string& name, const std::function<Image()>& make, Vector2 pivot,
+SpriteRef TextureCache::GetSprite(const std::string& name, const std::function<Bitmap()>& make, Vector2 pivot,
                                   float pixelsPerUnit) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     TextureRef t = GetOrCreate(name, make);

@@ -10,20 +10,21 @@
 namespace rov {
 
 class TextureCache {
-public:
+  public:
     explicit TextureCache(Graphics& graphics) : graphics_(graphics) {}
 
     TextureRef Find(const std::string& name) const;
     // The cached texture, or one made from `make()` on the first request. Null when `make`
     // produced an empty image or the texture could not be created (not cached, so a later call
     // tries again).
-    TextureRef GetOrCreate(const std::string& name, const std::function<Image()>& make, bool linearFilter = true);
+    TextureRef GetOrCreate(const std::string& name, const std::function<Bitmap()>& make,
+                           bool linearFilter = true);
     // Replaces any texture of that name.
-    TextureRef Put(const std::string& name, Image image, bool linearFilter = true);
+    TextureRef Put(const std::string& name, Bitmap image, bool linearFilter = true);
 
     // A sprite over the whole cached texture `name` (made by `make` when missing), cached too.
-    SpriteRef GetSprite(const std::string& name, const std::function<Image()>& make, Vector2 pivot = {0.5f, 0.5f},
-                        float pixelsPerUnit = 100.0f);
+    SpriteRef GetSprite(const std::string& name, const std::function<Bitmap()>& make,
+                        Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
     SpriteRef FindSprite(const std::string& name) const;
 
     void Remove(const std::string& name);
@@ -31,7 +32,7 @@ public:
     size_t size() const { return textures_.size(); }
     Graphics& graphics() { return graphics_; }
 
-private:
+  private:
     Graphics& graphics_;
     std::unordered_map<std::string, TextureRef> textures_;
     std::unordered_map<std::string, SpriteRef> sprites_;

@@ -37,7 +37,8 @@ void TrailRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
     std::vector<Point> pts(points_.begin(), points_.end());
     if (emitting) {
         Vector2 head = transform()->position();
-        if (pts.empty() || (head - pts.back().position).magnitude() > 1e-4f) pts.push_back({head, Time::time});
+        if (pts.empty() || (head - pts.back().position).magnitude() > 1e-4f)
+            pts.push_back({head, Time::time});
     }
     if (pts.size() < 2 || time <= 0) return;
     verts_.clear();
@@ -45,7 +46,8 @@ void TrailRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
     float now = Time::time;
     size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
-        Vector2 a = view.Apply(pts[i > 0 ? i - 1 : i].position), b = view.Apply(pts[i + 1 < n ? i + 1 : i].position);
+        Vector2 a = view.Apply(pts[i > 0 ? i - 1 : i].position),
+                b = view.Apply(pts[i + 1 < n ? i + 1 : i].position);
         Vector2 dir = (b - a).normalized();
         if (dir.sqrMagnitude() < 0.5f) dir = {1, 0};
         Vector2 normal{-dir.y, dir.x};
@@ -62,8 +64,8 @@ void TrailRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
             indices_.insert(indices_.end(), {k, k + 1, k + 3, k + 3, k + 2, k});
         }
     }
-    g.DrawGeometryRaw(texture && texture->handle ? texture.get() : nullptr, verts_.data(), static_cast<int>(verts_.size()),
-                      indices_.data(), static_cast<int>(indices_.size()));
+    g.DrawGeometryRaw(texture && texture->handle ? texture.get() : nullptr, verts_.data(),
+                      static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
 }
 
 }  // namespace rov

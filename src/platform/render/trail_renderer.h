@@ -10,7 +10,7 @@ namespace rov {
 
 class TrailRenderer : public WorldRenderer {
     ROV_COMPONENT(TrailRenderer)
-public:
+  public:
     bool emitting = true;
     float time = 0.5f;
     float startWidth = 0.3f, endWidth = 0.0f;
@@ -27,7 +27,7 @@ public:
     void DrawWorld(Graphics& g, const ViewTransform& view) override;
     std::optional<Rect> WorldBounds() const override;
 
-private:
+  private:
     struct Point {
         Vector2 position;
         float born;

@@ -15,15 +15,21 @@ render_detail::LiveList<ScreenLayer>& ScreenList() {
     static render_detail::LiveList<ScreenLayer> list;
     return list;
 }
-bool Drawable(const Component* c) { return c->gameObject() && !c->markedForDestroy() && c->isActiveAndEnabled(); }
+bool Drawable(const Component* c) {
+    return c->gameObject() && !c->markedForDestroy() && c->isActiveAndEnabled();
+}
 }  // namespace
 
-WorldRenderer::WorldRenderer() : serial_(render_detail::NextSerial()) { WorldList().Add(this, slot_); }
+WorldRenderer::WorldRenderer() : serial_(render_detail::NextSerial()) {
+    WorldList().Add(this, slot_);
+}
 WorldRenderer::WorldRenderer(const WorldRenderer& o)
     : Component(o), sortingOrder(o.sortingOrder), serial_(render_detail::NextSerial()) {
     WorldList().Add(this, slot_);
 }
-WorldRenderer::~WorldRenderer() { WorldList().Remove(this, slot_); }
+WorldRenderer::~WorldRenderer() {
+    WorldList().Remove(this, slot_);
+}
 
 std::vector<WorldRenderer*> WorldRenderer::ActiveInDrawOrder() {
     std::vector<WorldRenderer*> out;
@@ -51,12 +57,16 @@ Rect BoundsOf(const Vector2* p, size_t n) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-ScreenLayer::ScreenLayer() : serial_(render_detail::NextSerial()) { ScreenList().Add(this, slot_); }
+ScreenLayer::ScreenLayer() : serial_(render_detail::NextSerial()) {
+    ScreenList().Add(this, slot_);
+}
 ScreenLayer::ScreenLayer(const ScreenLayer& o)
     : Component(o), sortingOrder(o.sortingOrder), serial_(render_detail::NextSerial()) {
     ScreenList().Add(this, slot_);
 }
-ScreenLayer::~ScreenLayer() { ScreenList().Remove(this, slot_); }
+ScreenLayer::~ScreenLayer() {
+    ScreenList().Remove(this, slot_);
+}
 
 std::vector<ScreenLayer*> ScreenLayer::ActiveInDrawOrder() {
     std::vector<ScreenLayer*> out;

@@ -13,7 +13,7 @@
 namespace rov {
 
 class WorldRenderer : public Component {
-public:
+  public:
     int sortingOrder = 0;
 
     WorldRenderer();
@@ -30,7 +30,7 @@ public:
     // Active and enabled renderers, back to front.
     static std::vector<WorldRenderer*> ActiveInDrawOrder();
 
-private:
+  private:
     uint64_t serial_;
     size_t slot_ = 0;
 };

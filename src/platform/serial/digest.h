@@ -12,6 +12,8 @@ std::string Sha256Hex(std::string_view text);
 
 // Shortest decimal that reads back as the same float: 5 -> "5", 5.5 -> "5.5", 0.1f -> "0.1".
 std::string FloatText(float value);
-inline std::string BoolText(bool value) { return value ? "True" : "False"; }
+inline std::string BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace rov::serial

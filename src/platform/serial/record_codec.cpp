@@ -23,7 +23,7 @@ constexpr std::size_t kMaxDepth = 3;
 // refuses duplicate keys, before anything is built. It stops at the first offending header, so a
 // hostile stream can neither recurse the parser deep nor make it allocate much.
 class ShapeCheck final : public nlohmann::json_sax<ojson> {
-public:
+  public:
     explicit ShapeCheck(const CodecLimits& limits)
         : maxContainer_(std::max(limits.maxArray, limits.maxFields)), maxString_(limits.maxString) {}
     std::string problem;
@@ -59,7 +59,7 @@ public:
         return Fail("malformed at byte " + std::to_string(pos));
     }
 
-private:
+  private:
     struct Frame {
         bool object = false;
         std::size_t count = 0;
@@ -90,10 +90,14 @@ private:
 
 const char* StatusName(DecodeStatus status) {
     switch (status) {
-        case DecodeStatus::Ok: return "ok";
-        case DecodeStatus::NoObject: return "no record";
-        case DecodeStatus::OtherClass: return "another class";
-        case DecodeStatus::Undecodable: return "undecodable";
+        case DecodeStatus::Ok:
+            return "ok";
+        case DecodeStatus::NoObject:
+            return "no record";
+        case DecodeStatus::OtherClass:
+            return "another class";
+        case DecodeStatus::Undecodable:
+            return "undecodable";
     }
     return "?";
 }
@@ -106,7 +110,9 @@ RecordEncoder::RecordEncoder(std::string_view className, int version) {
     root_[kFieldsKey] = ojson::object();
 }
 
-void RecordEncoder::operator()(std::string_view name, bool value, int) { root_[kFieldsKey][std::string(name)] = value; }
+void RecordEncoder::operator()(std::string_view name, bool value, int) {
+    root_[kFieldsKey][std::string(name)] = value;
+}
 void RecordEncoder::operator()(std::string_view name, std::uint16_t value, int) {
     root_[kFieldsKey][std::string(name)] = value;
 }
@@ -134,7 +140,9 @@ void RecordEncoder::operator()(std::string_view name, const std::vector<float>& 
     root_[kFieldsKey][std::string(name)] = std::move(a);
 }
 
-Bytes RecordEncoder::Finish() const { return ojson::to_cbor(root_); }
+Bytes RecordEncoder::Finish() const {
+    return ojson::to_cbor(root_);
+}
 
 // ---- decoder ------------------------------------------------------------------------------------
 
@@ -172,7 +180,8 @@ RecordDecoder::RecordDecoder(const Bytes& data, std::string_view className, int 
         return;
     }
     auto it = root_.begin();
-    if (root_.size() != 3 || it.key() != kClassKey || (++it).key() != kVersionKey || (++it).key() != kFieldsKey) {
+    if (root_.size() != 3 || it.key() != kClassKey || (++it).key() != kVersionKey ||
+        (++it).key() != kFieldsKey) {
         Refuse("unexpected record layout");
         return;
     }
@@ -248,7 +257,8 @@ namespace {
 bool ToFloat(const ojson& j, float& out) {
     if (!j.is_number_float()) return false;
     double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
     out = static_cast<float>(d);
     return true;
 }
@@ -260,9 +270,15 @@ void RecordDecoder::operator()(std::string_view name, bool& value, int since) {
     if (!j->is_boolean()) return Refuse("field '" + std::string(name) + "' is not a boolean");
     value = j->get<bool>();
 }
-void RecordDecoder::operator()(std::string_view name, std::uint16_t& value, int since) { ReadInt(name, value, since); }
-void RecordDecoder::operator()(std::string_view name, std::int32_t& value, int since) { ReadInt(name, value, since); }
-void RecordDecoder::operator()(std::string_view name, std::int64_t& value, int since) { ReadInt(name, value, since); }
+void RecordDecoder::operator()(std::string_view name, std::uint16_t& value, int since) {
+    ReadInt(name, value, since);
+}
+void RecordDecoder::operator()(std::string_view name, std::int32_t& value, int since) {
+    ReadInt(name, value, since);
+}
+void RecordDecoder::operator()(std::string_view name, std::int64_t& value, int since) {
+    ReadInt(name, value, since);
+}
 void RecordDecoder::operator()(std::string_view name, float& value, int since) {
     const ojson* j = Next(name, since);
     if (!j) return;

@@ -45,7 +45,7 @@ struct DecodeResult {
 const char* StatusName(DecodeStatus status);
 
 class RecordEncoder {
-public:
+  public:
     RecordEncoder(std::string_view className, int version);
 
     void operator()(std::string_view name, bool value, int since = 1);
@@ -59,13 +59,14 @@ public:
 
     Bytes Finish() const;
 
-private:
+  private:
     nlohmann::ordered_json root_;
 };
 
 class RecordDecoder {
-public:
-    RecordDecoder(const Bytes& data, std::string_view className, int currentVersion, const CodecLimits& limits = {});
+  public:
+    RecordDecoder(const Bytes& data, std::string_view className, int currentVersion,
+                  const CodecLimits& limits = {});
 
     void operator()(std::string_view name, bool& value, int since = 1);
     void operator()(std::string_view name, std::uint16_t& value, int since = 1);
@@ -81,7 +82,7 @@ public:
     // The outcome once every field was visited: refuses fields the record does not declare.
     DecodeResult Finish();
 
-private:
+  private:
     // The stored value of the next declared field, or null when the stream's version predates it
     // (or decoding already failed).
     const nlohmann::ordered_json* Next(std::string_view name, int since);
@@ -117,7 +118,8 @@ DecodeResult DecodeRecord(const Bytes& data, R& out, const CodecLimits& limits =
 }
 
 template <typename R>
-std::optional<R> DecodeRecord(const Bytes& data, DecodeResult* result = nullptr, const CodecLimits& limits = {}) {
+std::optional<R> DecodeRecord(const Bytes& data, DecodeResult* result = nullptr,
+                              const CodecLimits& limits = {}) {
     R out;
     DecodeResult res = DecodeRecord(data, out, limits);
     if (result) *result = res;

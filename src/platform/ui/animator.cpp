@@ -10,8 +10,8 @@ namespace rov {
 namespace {
 
 template <typename T, typename Fill>
-AnimationTrack MakeTrack(const std::string& path, AnimationTrack::Property p, const std::vector<std::pair<float, T>>& keys,
-                         bool smooth, Fill fill) {
+AnimationTrack MakeTrack(const std::string& path, AnimationTrack::Property p,
+                         const std::vector<std::pair<float, T>>& keys, bool smooth, Fill fill) {
     AnimationTrack t;
     t.path = path;
     t.property = p;
@@ -58,11 +58,13 @@ AnimationClip& AnimationClip::Active(const std::string& path, std::vector<std::p
                                      [](bool v, float* o) { o[0] = v ? 1.0f : 0.0f; }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Scale(const std::string& path, std::vector<std::pair<float, Vector2>> keys, bool smooth) {
-    tracks.push_back(MakeTrack<Vector2>(path, AnimationTrack::Property::Scale, keys, smooth, [](Vector2 v, float* o) {
-        o[0] = v.x;
-        o[1] = v.y;
-    }));
+AnimationClip& AnimationClip::Scale(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
+                                    bool smooth) {
+    tracks.push_back(
+        MakeTrack<Vector2>(path, AnimationTrack::Property::Scale, keys, smooth, [](Vector2 v, float* o) {
+            o[0] = v.x;
+            o[1] = v.y;
+        }));
     return FitLength();
 }
 AnimationClip& AnimationClip::Position(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
@@ -74,23 +76,27 @@ AnimationClip& AnimationClip::Position(const std::string& path, std::vector<std:
                                         }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Rotation(const std::string& path, std::vector<std::pair<float, float>> keys, bool smooth) {
+AnimationClip& AnimationClip::Rotation(const std::string& path, std::vector<std::pair<float, float>> keys,
+                                       bool smooth) {
     tracks.push_back(MakeTrack<float>(path, AnimationTrack::Property::Rotation, keys, smooth,
                                       [](float v, float* o) { o[0] = v; }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Alpha(const std::string& path, std::vector<std::pair<float, float>> keys, bool smooth) {
+AnimationClip& AnimationClip::Alpha(const std::string& path, std::vector<std::pair<float, float>> keys,
+                                    bool smooth) {
     tracks.push_back(MakeTrack<float>(path, AnimationTrack::Property::Alpha, keys, smooth,
                                       [](float v, float* o) { o[0] = v; }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Colour(const std::string& path, std::vector<std::pair<float, Color>> keys, bool smooth) {
-    tracks.push_back(MakeTrack<Color>(path, AnimationTrack::Property::Color, keys, smooth, [](Color c, float* o) {
-        o[0] = c.r;
-        o[1] = c.g;
-        o[2] = c.b;
-        o[3] = c.a;
-    }));
+AnimationClip& AnimationClip::Colour(const std::string& path, std::vector<std::pair<float, Color>> keys,
+                                     bool smooth) {
+    tracks.push_back(
+        MakeTrack<Color>(path, AnimationTrack::Property::Color, keys, smooth, [](Color c, float* o) {
+            o[0] = c.r;
+            o[1] = c.g;
+            o[2] = c.b;
+            o[3] = c.a;
+        }));
     return FitLength();
 }
 AnimationClip& AnimationClip::FitLength() {
@@ -123,10 +129,16 @@ void Animator::AddWindowStates(float openSeconds, float closeSeconds) {
     if (!GetComponent<CanvasGroup>()) gameObject()->AddComponent<CanvasGroup>();
 }
 
-bool Animator::Play(const std::string& state) { return Begin(state, false); }
-bool Animator::SetTrigger(const std::string& state) { return Begin(state, true); }
+bool Animator::Play(const std::string& state) {
+    return Begin(state, false);
+}
+bool Animator::SetTrigger(const std::string& state) {
+    return Begin(state, true);
+}
 
-void Animator::Stop() { playing_ = false; }
+void Animator::Stop() {
+    playing_ = false;
+}
 
 bool Animator::Begin(const std::string& state, bool restart) {
     if (!states.count(state)) {

@@ -38,12 +38,17 @@ struct AnimationClip {
 
     // Builders; each returns *this so a clip reads as one expression. Times in seconds.
     AnimationClip& Active(const std::string& path, std::vector<std::pair<float, bool>> keys);
-    AnimationClip& Scale(const std::string& path, std::vector<std::pair<float, Vector2>> keys, bool smooth = false);
-    AnimationClip& Position(const std::string& path, std::vector<std::pair<float, Vector2>> keys, bool smooth = false);
-    AnimationClip& Rotation(const std::string& path, std::vector<std::pair<float, float>> keys, bool smooth = false);
+    AnimationClip& Scale(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
+                         bool smooth = false);
+    AnimationClip& Position(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
+                            bool smooth = false);
+    AnimationClip& Rotation(const std::string& path, std::vector<std::pair<float, float>> keys,
+                            bool smooth = false);
     // On a CanvasGroup when the target has one, else on the alpha of its Image/Text colours.
-    AnimationClip& Alpha(const std::string& path, std::vector<std::pair<float, float>> keys, bool smooth = false);
-    AnimationClip& Colour(const std::string& path, std::vector<std::pair<float, Color>> keys, bool smooth = false);
+    AnimationClip& Alpha(const std::string& path, std::vector<std::pair<float, float>> keys,
+                         bool smooth = false);
+    AnimationClip& Colour(const std::string& path, std::vector<std::pair<float, Color>> keys,
+                          bool smooth = false);
     // Length = the last key of any track, at least the current length.
     AnimationClip& FitLength();
 
@@ -54,7 +59,7 @@ struct AnimationClip {
 
 class Animator : public Component {
     ROV_COMPONENT(Animator)
-public:
+  public:
     enum class UpdateMode { Normal, UnscaledTime };
 
     std::map<std::string, AnimationClip> states;
@@ -87,7 +92,7 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     bool Begin(const std::string& state, bool restart);
     void Apply(const AnimationClip& clip, float t);
     std::string current_;

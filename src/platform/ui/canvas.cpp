@@ -35,8 +35,8 @@ ui::Space ChildSpace(const ui::Space& parent, const Transform* t) {
     } else {
         // A plain object inside a canvas passes its parent's rectangle on.
         s.rect = parent.rect;
-        s.toCanvas = parent.toCanvas *
-                     Affine2::TRS({t->localPosition.x, t->localPosition.y}, t->localRotation, scale);
+        s.toCanvas =
+            parent.toCanvas * Affine2::TRS({t->localPosition.x, t->localPosition.y}, t->localRotation, scale);
     }
     return s;
 }
@@ -168,7 +168,9 @@ bool GroupsAllowInteraction(const GameObject* go) {
 }
 }  // namespace ui
 
-Rect RectTransform::rect() const { return ui::SpaceOf(transform()).rect; }
+Rect RectTransform::rect() const {
+    return ui::SpaceOf(transform()).rect;
+}
 Vector2 RectTransform::size() const {
     Rect r = rect();
     return {r.width, r.height};
@@ -190,7 +192,9 @@ Vector2 RectTransform::localPivotPosition() const {
             aMin.y + (aMax.y - aMin.y) * pivot.y + anchoredPosition.y};
 }
 
-Affine2 RectTransform::localToCanvas() const { return ui::SpaceOf(transform()).toCanvas; }
+Affine2 RectTransform::localToCanvas() const {
+    return ui::SpaceOf(transform()).toCanvas;
+}
 
 Canvas* RectTransform::canvas() const {
     Canvas* found = nullptr;
@@ -225,9 +229,13 @@ Rect RectTransform::worldRect() const {
     return BoundsOf(s.toCanvas, s.rect);
 }
 
-Rect RectTransform::screenRect() const { return BoundsOf(localToScreen(), rect()); }
+Rect RectTransform::screenRect() const {
+    return BoundsOf(localToScreen(), rect());
+}
 
-Vector2 RectTransform::screenCenter() const { return localToScreen().Apply(rect().center()); }
+Vector2 RectTransform::screenCenter() const {
+    return localToScreen().Apply(rect().center());
+}
 
 std::optional<Vector2> RectTransform::ScreenToLocal(Vector2 screenPx) const {
     auto inv = localToScreen().Inverse();
@@ -244,7 +252,8 @@ Vector2 RectTransform::offsetMin() const {
     return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
 }
 Vector2 RectTransform::offsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
 }
 void RectTransform::SetOffsets(Vector2 mn, Vector2 mx) {
     sizeDelta = mx - mn;
@@ -265,7 +274,8 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
     SetOffsets({left, bottom}, {-right, -top});
 }
 
-void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 sizeValue, std::optional<Vector2> pivotValue) {
+void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 sizeValue,
+                          std::optional<Vector2> pivotValue) {
     anchorMin = anchorMax = anchor;
     pivot = pivotValue.value_or(anchor);
     anchoredPosition = position;
@@ -280,8 +290,12 @@ void Canvas::SetScreenSize(int width, int height) {
         gScreenH = height;
     }
 }
-int Canvas::screenWidth() { return gScreenW; }
-int Canvas::screenHeight() { return gScreenH; }
+int Canvas::screenWidth() {
+    return gScreenW;
+}
+int Canvas::screenHeight() {
+    return gScreenH;
+}
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform()->parent(); t; t = t->parent())
@@ -304,7 +318,9 @@ Affine2 Canvas::canvasToScreen() const {
     return Affine2{s, 0, 0, -s, 0, static_cast<float>(gScreenH)};
 }
 
-void Canvas::RunLayout() const { RunLayoutFrom(gameObject()); }
+void Canvas::RunLayout() const {
+    RunLayoutFrom(gameObject());
+}
 
 std::vector<UINode> Canvas::Walk(bool runLayout) const {
     std::vector<UINode> out;
@@ -327,8 +343,8 @@ void Canvas::DrawScreen(Graphics& g) {
         std::optional<Rect> want = outerClip;
         if (node.clip) want = Intersect(outerClip, *node.clip);
         bool same = want.has_value() == current.has_value() &&
-                    (!want || (want->x == current->x && want->y == current->y && want->width == current->width &&
-                               want->height == current->height));
+                    (!want || (want->x == current->x && want->y == current->y &&
+                               want->width == current->width && want->height == current->height));
         if (!same) {
             g.SetClip(want);
             current = want;

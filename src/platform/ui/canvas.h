@@ -28,7 +28,7 @@ class Graphic;
 // or remove listeners, or destroy the sender, while it runs.
 template <typename... A>
 class UIEvent {
-public:
+  public:
     using Listener = std::function<void(A...)>;
     void AddListener(Listener fn) { listeners_.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners_.clear(); }
@@ -39,13 +39,13 @@ public:
             if (fn) fn(args...);
     }
 
-private:
+  private:
     std::vector<Listener> listeners_;
 };
 
 class RectTransform : public Component {
     ROV_COMPONENT(RectTransform)
-public:
+  public:
     // Fractions of the parent rectangle the corners hang from; equal values make a fixed-size
     // rectangle placed relative to that point.
     Vector2 anchorMin{0.5f, 0.5f};
@@ -94,7 +94,7 @@ public:
 // or transparent to pointers.
 class CanvasGroup : public Component {
     ROV_COMPONENT(CanvasGroup)
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -110,7 +110,7 @@ class RectMask : public Component {
 // Mixin of components that tidy up positions or visuals right before the canvas draws or is
 // hit-tested (layout groups, sliders, button tints). Called parents first.
 class CanvasLayoutHook {
-public:
+  public:
     virtual ~CanvasLayoutHook() = default;
     virtual void OnCanvasLayout() = 0;
 };
@@ -118,14 +118,14 @@ public:
 // Everything a graphic needs to draw itself.
 struct UIDrawContext {
     Graphics& g;
-    Affine2 toScreen;   // local -> screen pixels
-    Rect localRect;     // rectangle in local space
-    float alpha = 1.0f; // product of CanvasGroup alphas
+    Affine2 toScreen;    // local -> screen pixels
+    Rect localRect;      // rectangle in local space
+    float alpha = 1.0f;  // product of CanvasGroup alphas
 };
 
 // Base of everything a canvas draws; a Graphic with raycastTarget is what pointers hit.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     bool raycastTarget = true;
     // A runtime multiplier set by buttons and toggles (their state colours); not saved art.
@@ -152,7 +152,7 @@ struct UINode {
 
 class Canvas : public ScreenLayer {
     ROV_COMPONENT(Canvas)
-public:
+  public:
     Vector2 referenceResolution{1920, 1080};
 
     void DrawScreen(Graphics& g) override;
@@ -184,7 +184,7 @@ public:
     // Active root canvases, topmost first (higher sortingOrder first, then later ones first).
     static std::vector<Canvas*> RootCanvasesTopFirst();
 
-private:
+  private:
     mutable std::vector<UINode> scratch_;
 };
 

@@ -7,12 +7,15 @@
 namespace rov::ui {
 namespace {
 
-bool NearInt(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+bool NearInt(float v) {
+    return std::fabs(v - std::round(v)) < 1e-3f;
+}
 
 }  // namespace
 
 UVRect SpriteUV(const Sprite& s) {
-    if (!s.texture || s.texture->width <= 0 || s.texture->height <= 0 || !s.region.w || !s.region.h) return {};
+    if (!s.texture || s.texture->width <= 0 || s.texture->height <= 0 || !s.region.w || !s.region.h)
+        return {};
     float tw = float(s.texture->width), th = float(s.texture->height);
     return {s.region.x / tw, s.region.y / th, (s.region.x + s.region.w) / tw, (s.region.y + s.region.h) / th};
 }
@@ -29,7 +32,8 @@ void DrawQuad(Graphics& g, const Texture* tex, const Rect& r, const UVRect& uv, 
         float tw = float(tex->width), th = float(tex->height);
         float sx = uv.u0 * tw, sy = uv.v0 * th, sw = (uv.u1 - uv.u0) * tw, sh = (uv.v1 - uv.v0) * th;
         if (sw > 0 && sh > 0 && NearInt(sx) && NearInt(sy) && NearInt(sw) && NearInt(sh)) {
-            SDL_Rect src{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)), int(std::lround(sh))};
+            SDL_Rect src{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)),
+                         int(std::lround(sh))};
             g.DrawTexture(*tex, &src, dst, c);
             return;
         }
@@ -63,8 +67,8 @@ void DrawSliced(Graphics& g, const Texture& tex, const SDL_Rect& region, const B
     float us[4] = {region.x / tw, (region.x + bt.left) / tw, (region.x + region.w - bt.right) / tw,
                    (region.x + region.w) / tw};
     // Local y runs up, texture rows run down.
-    float vs[4] = {(region.y + region.h) / th, (region.y + region.h - bt.bottom) / th, (region.y + bt.top) / th,
-                   region.y / th};
+    float vs[4] = {(region.y + region.h) / th, (region.y + region.h - bt.bottom) / th,
+                   (region.y + bt.top) / th, region.y / th};
     std::vector<Vertex2D> v;
     v.reserve(16);
     for (int j = 0; j < 4; ++j)

@@ -18,7 +18,8 @@ struct Borders {
 // The part of a texture a sprite covers, as UVs (the whole texture for a null region).
 UVRect SpriteUV(const Sprite& s);
 
-void DrawQuad(Graphics& g, const Texture* tex, const Rect& local, const UVRect& uv, const Affine2& toScreen, Color c);
+void DrawQuad(Graphics& g, const Texture* tex, const Rect& local, const UVRect& uv, const Affine2& toScreen,
+              Color c);
 // Nine-slice: corners keep their size, edges stretch one way, the middle both.
 // `borderTex` in texture pixels of `region`, `borderLocal` in local units.
 void DrawSliced(Graphics& g, const Texture& tex, const SDL_Rect& region, const Borders& borderTex,

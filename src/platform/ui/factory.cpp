@@ -10,23 +10,24 @@ Canvas* CreateCanvas(const std::string& name, int sortingOrder) {
     return c;
 }
 
-RectTransform* MakeRect(Transform* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size) {
+RectTransform* MakeRect(Transform* parent, const std::string& name, Vector2 anchor, Vector2 pos,
+                        Vector2 size) {
     GameObject* go = CreateUIObject(name, parent);
     RectTransform* rt = go->GetComponent<RectTransform>();
     rt->Place(anchor, pos, size);
     return rt;
 }
 
-RectTransform* MakeStretched(Transform* parent, const std::string& name, float left, float bottom, float right,
-                             float top) {
+RectTransform* MakeStretched(Transform* parent, const std::string& name, float left, float bottom,
+                             float right, float top) {
     GameObject* go = CreateUIObject(name, parent);
     RectTransform* rt = go->GetComponent<RectTransform>();
     rt->Stretch(left, bottom, right, top);
     return rt;
 }
 
-Image* MakeImage(Transform* parent, const std::string& name, Color color, Vector2 anchor, Vector2 pos, Vector2 size,
-                 float cornerRadius) {
+Image* MakeImage(Transform* parent, const std::string& name, Color color, Vector2 anchor, Vector2 pos,
+                 Vector2 size, float cornerRadius) {
     RectTransform* rt = MakeRect(parent, name, anchor, pos, size);
     Image* img = rt->gameObject()->AddComponent<Image>(color);
     img->cornerRadius = cornerRadius;
@@ -41,8 +42,8 @@ Text* MakeText(Transform* parent, const std::string& name, const std::string& te
     return t;
 }
 
-Button* MakeButton(Transform* parent, const std::string& name, const std::string& label, Color color, Vector2 anchor,
-                   Vector2 pos, Vector2 size, Color labelColor, int fontSize) {
+Button* MakeButton(Transform* parent, const std::string& name, const std::string& label, Color color,
+                   Vector2 anchor, Vector2 pos, Vector2 size, Color labelColor, int fontSize) {
     Image* img = MakeImage(parent, name, color, anchor, pos, size, std::min(size.x, size.y) * 0.25f);
     Button* b = img->gameObject()->AddComponent<Button>();
     b->targetGraphic = img;
@@ -55,8 +56,8 @@ Button* MakeButton(Transform* parent, const std::string& name, const std::string
     return b;
 }
 
-Slider* MakeSlider(Transform* parent, const std::string& name, Color track, Color fill, Vector2 anchor, Vector2 pos,
-                   Vector2 size) {
+Slider* MakeSlider(Transform* parent, const std::string& name, Color track, Color fill, Vector2 anchor,
+                   Vector2 pos, Vector2 size) {
     RectTransform* rt = MakeRect(parent, name, anchor, pos, size);
     Slider* s = rt->gameObject()->AddComponent<Slider>();
     float radius = size.y / 2;
@@ -73,15 +74,16 @@ Slider* MakeSlider(Transform* parent, const std::string& name, Color track, Colo
     return s;
 }
 
-Toggle* MakeToggle(Transform* parent, const std::string& name, Color box, Color check, Vector2 anchor, Vector2 pos,
-                   float side) {
+Toggle* MakeToggle(Transform* parent, const std::string& name, Color box, Color check, Vector2 anchor,
+                   Vector2 pos, float side) {
     RectTransform* rt = MakeRect(parent, name, anchor, pos, {side, side});
     Toggle* t = rt->gameObject()->AddComponent<Toggle>();
     Image* bg = MakeStretched(rt->transform(), "Background")->gameObject()->AddComponent<Image>(box);
     bg->cornerRadius = side * 0.22f;
-    Image* mark = MakeStretched(bg->transform(), "Checkmark", side * 0.22f, side * 0.22f, side * 0.22f, side * 0.22f)
-                      ->gameObject()
-                      ->AddComponent<Image>(check);
+    Image* mark =
+        MakeStretched(bg->transform(), "Checkmark", side * 0.22f, side * 0.22f, side * 0.22f, side * 0.22f)
+            ->gameObject()
+            ->AddComponent<Image>(check);
     mark->cornerRadius = side * 0.14f;
     mark->raycastTarget = false;
     t->targetGraphic = bg;
@@ -89,8 +91,8 @@ Toggle* MakeToggle(Transform* parent, const std::string& name, Color box, Color 
     return t;
 }
 
-ScrollRect* MakeScrollView(Transform* parent, const std::string& name, Color background, Vector2 anchor, Vector2 pos,
-                           Vector2 size, RectTransform** contentOut) {
+ScrollRect* MakeScrollView(Transform* parent, const std::string& name, Color background, Vector2 anchor,
+                           Vector2 pos, Vector2 size, RectTransform** contentOut) {
     Image* view = MakeImage(parent, name, background, anchor, pos, size);
     view->gameObject()->AddComponent<RectMask>();
     ScrollRect* s = view->gameObject()->AddComponent<ScrollRect>();

@@ -127,7 +127,9 @@ TTF_Font* UIFont(bool bold, int px) {
     return f;
 }
 
-int TextLineWidth(bool bold, int px, const std::string& line) { return Width(UIFont(bold, px), line); }
+int TextLineWidth(bool bold, int px, const std::string& line) {
+    return Width(UIFont(bold, px), line);
+}
 
 int TextLineHeight(bool bold, int px) {
     TTF_Font* f = UIFont(bold, px);

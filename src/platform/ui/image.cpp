@@ -34,7 +34,8 @@ void Image::Draw(UIDrawContext& ctx) {
     Color c = drawColor(ctx.alpha);
     if (c.a <= 0.0f) return;
     Rect r = ctx.localRect;
-    const Texture* tex = sprite && sprite->texture && sprite->texture->handle ? sprite->texture.get() : nullptr;
+    const Texture* tex =
+        sprite && sprite->texture && sprite->texture->handle ? sprite->texture.get() : nullptr;
     ui::UVRect uv = tex ? ui::SpriteUV(*sprite) : ui::UVRect{};
     if (tex && preserveAspect && type != Type::Sliced && sprite->height() > 0)
         r = FitAspect(r, float(sprite->width()) / float(sprite->height()));
@@ -45,10 +46,11 @@ void Image::Draw(UIDrawContext& ctx) {
     auto drawFull = [&](const Rect& rr) {
         if (round) {
             SDL_Rect region{0, 0, round->width, round->height};
-            ui::DrawSliced(g, *round, region, {R, R, R, R}, {cornerRadius, cornerRadius, cornerRadius, cornerRadius},
-                           rr, ctx.toScreen, c);
+            ui::DrawSliced(g, *round, region, {R, R, R, R},
+                           {cornerRadius, cornerRadius, cornerRadius, cornerRadius}, rr, ctx.toScreen, c);
         } else if (tex && type == Type::Sliced &&
-                   (sliceBorder.left > 0 || sliceBorder.right > 0 || sliceBorder.top > 0 || sliceBorder.bottom > 0)) {
+                   (sliceBorder.left > 0 || sliceBorder.right > 0 || sliceBorder.top > 0 ||
+                    sliceBorder.bottom > 0)) {
             SDL_Rect region = sprite->region.w && sprite->region.h ? sprite->region
                                                                    : SDL_Rect{0, 0, tex->width, tex->height};
             ui::Borders local{sliceBorder.left * sliceScale, sliceBorder.bottom * sliceScale,

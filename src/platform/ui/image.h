@@ -8,7 +8,7 @@ namespace rov {
 
 class Image : public Graphic {
     ROV_COMPONENT(Image)
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // fillOrigin values per method.
@@ -31,10 +31,12 @@ public:
     ui::Borders sliceBorder;
     float sliceScale = 1.0f;
 
-    void Draw(UIDrawContext& ctx) override;
+    void Draw(UIDrawContext & ctx) override;
 
     Image() = default;
-    explicit Image(Color c) { color = c; }
+    explicit Image(Color c) {
+        color = c;
+    }
 };
 
 }  // namespace rov

@@ -16,7 +16,9 @@ std::vector<RectTransform*> LaidOutChildren(const GameObject* go) {
     return out;
 }
 
-int CeilDiv(int a, int b) { return b <= 0 ? a : (a + b - 1) / b; }
+int CeilDiv(int a, int b) {
+    return b <= 0 ? a : (a + b - 1) / b;
+}
 
 }  // namespace
 
@@ -32,10 +34,18 @@ std::pair<int, int> GridLayoutGroup::GridSize(int n) const {
         Rect r = GetComponent<RectTransform>() ? GetComponent<RectTransform>()->rect() : Rect{};
         float stepX = cellSize.x + spacing.x, stepY = cellSize.y + spacing.y;
         if (startAxis == Axis::Horizontal) {
-            cols = stepX > 0 ? std::max(1, int(std::floor((r.width - padding.left - padding.right + spacing.x + 1e-3f) / stepX))) : 1;
+            cols =
+                stepX > 0
+                    ? std::max(1, int(std::floor(
+                                      (r.width - padding.left - padding.right + spacing.x + 1e-3f) / stepX)))
+                    : 1;
             rows = std::max(1, CeilDiv(n, cols));
         } else {
-            rows = stepY > 0 ? std::max(1, int(std::floor((r.height - padding.top - padding.bottom + spacing.y + 1e-3f) / stepY))) : 1;
+            rows =
+                stepY > 0
+                    ? std::max(1, int(std::floor(
+                                      (r.height - padding.top - padding.bottom + spacing.y + 1e-3f) / stepY)))
+                    : 1;
             cols = std::max(1, CeilDiv(n, rows));
         }
     }

@@ -7,7 +7,7 @@ namespace rov {
 
 class GridLayoutGroup : public Component, public CanvasLayoutHook {
     ROV_COMPONENT(GridLayoutGroup)
-public:
+  public:
     enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };

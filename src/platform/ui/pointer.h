@@ -14,7 +14,7 @@ struct PointerEventData {
 
 // Buttons, toggles, sliders: press, release, click (press and release on the same handler).
 class IPointerHandler {
-public:
+  public:
     virtual ~IPointerHandler() = default;
     // False while the handler ignores pointers (not interactable); it still blocks what is below.
     virtual bool AcceptsPointer() const { return true; }
@@ -29,7 +29,7 @@ public:
 
 // Scroll views and sliders: drags that start on them.
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual bool AcceptsDrag() const { return true; }
     virtual void OnBeginDrag(const PointerEventData&) {}

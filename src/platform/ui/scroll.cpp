@@ -8,12 +8,16 @@
 namespace rov {
 namespace {
 
-float Axis(Vector2 v, int a) { return a == 0 ? v.x : v.y; }
-void SetAxis(Vector2& v, int a, float value) { (a == 0 ? v.x : v.y) = value; }
+float Axis(Vector2 v, int a) {
+    return a == 0 ? v.x : v.y;
+}
+void SetAxis(Vector2& v, int a, float value) {
+    (a == 0 ? v.x : v.y) = value;
+}
 
 Rect BoxIn(const Affine2& toTarget, const Rect& r) {
-    Vector2 p[4] = {toTarget.Apply({r.x, r.y}), toTarget.Apply({r.x, r.yMax()}), toTarget.Apply({r.xMax(), r.yMax()}),
-                    toTarget.Apply({r.xMax(), r.y})};
+    Vector2 p[4] = {toTarget.Apply({r.x, r.y}), toTarget.Apply({r.x, r.yMax()}),
+                    toTarget.Apply({r.xMax(), r.yMax()}), toTarget.Apply({r.xMax(), r.y})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (auto& q : p) {
         x0 = std::min(x0, q.x);
@@ -28,7 +32,8 @@ void Notify(GameObject* go, void (IScrollDragListener::*fn)()) {
     std::vector<Component*> comps;
     for (auto& c : go->components()) comps.push_back(c.get());
     for (Component* c : comps)
-        if (auto* l = dynamic_cast<IScrollDragListener*>(c); l && c->enabled() && !c->markedForDestroy()) (l->*fn)();
+        if (auto* l = dynamic_cast<IScrollDragListener*>(c); l && c->enabled() && !c->markedForDestroy())
+            (l->*fn)();
 }
 
 }  // namespace
@@ -76,7 +81,8 @@ std::optional<Vector2> ScrollRect::ContentParentLocal(Vector2 screenPx) const {
     RectTransform* c = content.get();
     if (!c || !c->transform()->parent()) return std::nullopt;
     Canvas* cv = c->canvas();
-    Affine2 toScreen = (cv ? cv->canvasToScreen() : Affine2{}) * ui::SpaceOf(c->transform()->parent()).toCanvas;
+    Affine2 toScreen =
+        (cv ? cv->canvasToScreen() : Affine2{}) * ui::SpaceOf(c->transform()->parent()).toCanvas;
     auto inv = toScreen.Inverse();
     if (!inv) return std::nullopt;
     return inv->Apply(screenPx);
@@ -214,9 +220,13 @@ void ScrollRect::LateUpdate() {
 
 // ---- PagedScroll -------------------------------------------------------------------------------
 
-int PagedScroll::ClampPage(int page) const { return std::clamp(page, 0, std::max(0, pageCount - 1)); }
+int PagedScroll::ClampPage(int page) const {
+    return std::clamp(page, 0, std::max(0, pageCount - 1));
+}
 
-float PagedScroll::PagePosition(int page) const { return firstPagePosition - ClampPage(page) * pageStep; }
+float PagedScroll::PagePosition(int page) const {
+    return firstPagePosition - ClampPage(page) * pageStep;
+}
 
 int PagedScroll::NearestPage(float position) const {
     if (pageStep == 0.0f) return 0;
@@ -281,7 +291,8 @@ void PagedScroll::OnScrollEndDrag() {
     float held = Time::unscaledTime - dragStartTime_;
     float moved = contentPosition() - dragStartPosition_;
     int page;
-    if (held <= fastSwipeTime + 1e-5f && std::fabs(moved) > fastSwipeDistance && std::fabs(moved) < ViewSize()) {
+    if (held <= fastSwipeTime + 1e-5f && std::fabs(moved) > fastSwipeDistance &&
+        std::fabs(moved) < ViewSize()) {
         // Content moving against the page step (towards lower x for a positive step) goes forward.
         bool forward = moved * pageStep < 0;
         page = currentPage_ + (forward ? 1 : -1);

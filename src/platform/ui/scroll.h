@@ -8,7 +8,7 @@ namespace rov {
 
 // Components on a ScrollRect's object that want to know when a drag starts and ends.
 class IScrollDragListener {
-public:
+  public:
     virtual ~IScrollDragListener() = default;
     virtual void OnScrollBeginDrag() {}
     virtual void OnScrollEndDrag() {}
@@ -16,7 +16,7 @@ public:
 
 class ScrollRect : public Component, public IDragHandler {
     ROV_COMPONENT(ScrollRect)
-public:
+  public:
     enum class MovementType { Unrestricted, Clamped };
 
     Ref<RectTransform> content;
@@ -55,7 +55,7 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
-private:
+  private:
     RectTransform* View() const;
     std::optional<Vector2> ContentParentLocal(Vector2 screenPx) const;
     // Content and view rectangles in the view's local space.
@@ -72,7 +72,7 @@ private:
 // the nearest page; the content then glides there and snaps.
 class PagedScroll : public Component, public IScrollDragListener {
     ROV_COMPONENT(PagedScroll)
-public:
+  public:
     bool horizontal = true;
     int pageCount = 1;
     float pageStep = 100.0f;
@@ -105,7 +105,7 @@ public:
     void OnScrollBeginDrag() override;
     void OnScrollEndDrag() override;
 
-private:
+  private:
     ScrollRect* Scroll() const { return GetComponent<ScrollRect>(); }
     void SetContentPositionAxis(float v);
     int ClampPage(int page) const;

@@ -110,9 +110,15 @@ void Slider::UpdateVisuals() {
     if (RectTransform* fill = fillRect.get()) {
         Vector2 mn{0, 0}, mx{1, 1};
         if (axis == 0) {
-            if (reverse) mn.x = 1 - n; else mx.x = n;
+            if (reverse)
+                mn.x = 1 - n;
+            else
+                mx.x = n;
         } else {
-            if (reverse) mn.y = 1 - n; else mx.y = n;
+            if (reverse)
+                mn.y = 1 - n;
+            else
+                mx.y = n;
         }
         fill->anchorMin = mn;
         fill->anchorMax = mx;
@@ -146,7 +152,8 @@ void Slider::SetFromPointer(Vector2 screenPx) {
     if (!local) return;
     Rect r = track->rect();
     bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
-    float n = horizontal ? (r.width > 0 ? (local->x - r.x) / r.width : 0) : (r.height > 0 ? (local->y - r.y) / r.height : 0);
+    float n = horizontal ? (r.width > 0 ? (local->x - r.x) / r.width : 0)
+                         : (r.height > 0 ? (local->y - r.y) / r.height : 0);
     if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) n = 1 - n;
     SetNormalizedValue(n);
 }

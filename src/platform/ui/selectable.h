@@ -13,7 +13,7 @@ struct ColorBlock {
 };
 
 class Selectable : public Component, public IPointerHandler, public CanvasLayoutHook {
-public:
+  public:
     enum class Transition { None, ColorTint };
 
     bool interactable = true;
@@ -35,7 +35,7 @@ public:
     void OnCanvasLayout() override;
     void OnDisable() override;
 
-protected:
+  protected:
     Graphic* ResolveTarget() const;
     int pressCount_ = 0;
     bool pointerInside_ = false;
@@ -43,7 +43,7 @@ protected:
 
 class Button : public Selectable {
     ROV_COMPONENT(Button)
-public:
+  public:
     // Tap: press and release on this button.
     UIEvent<> onClick;
     // Held controls (pedals) listen to these instead.
@@ -57,7 +57,7 @@ public:
 
 class Toggle : public Selectable {
     ROV_COMPONENT(Toggle)
-public:
+  public:
     bool isOn = true;
     // Shown while on (a check mark).
     Ref<Graphic> graphic;
@@ -70,7 +70,7 @@ public:
 
 class Slider : public Selectable, public IDragHandler {
     ROV_COMPONENT(Slider)
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     float minValue = 0.0f;
@@ -96,7 +96,7 @@ public:
     void OnDrag(const PointerEventData& e) override;
     void OnCanvasLayout() override;
 
-private:
+  private:
     float ClampValue(float v) const;
     void SetFromPointer(Vector2 screenPx);
 };

@@ -8,14 +8,20 @@
 namespace rov {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 class Text : public Graphic {
     ROV_COMPONENT(Text)
-public:
+  public:
     std::string text;
     int fontSize = 36;
     bool bold = false;
@@ -51,7 +57,7 @@ public:
     // The font size actually used at the last draw (after best fit), in reference units.
     int lastDrawnFontSize() const { return lastSize_; }
 
-private:
+  private:
     int lastSize_ = 0;
 };
 

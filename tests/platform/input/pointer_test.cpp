@@ -28,9 +28,10 @@ struct Scene {
         canvas = ui::CreateCanvas("Canvas");
     }
     // A button whose presses, releases and clicks are logged as "<name> down/up/click".
-    Button* AddButton(const std::string& name, Vector2 pos, Vector2 size = {200, 100}, Transform* parent = nullptr) {
-        Button* b = ui::MakeButton(parent ? parent : canvas->transform(), name, name, Color::white(), ui::kBottomLeft,
-                                   pos, size);
+    Button* AddButton(const std::string& name, Vector2 pos, Vector2 size = {200, 100},
+                      Transform* parent = nullptr) {
+        Button* b = ui::MakeButton(parent ? parent : canvas->transform(), name, name, Color::white(),
+                                   ui::kBottomLeft, pos, size);
         b->onPointerDown.AddListener([this, name] { events.push_back(name + " down"); });
         b->onPointerUp.AddListener([this, name] { events.push_back(name + " up"); });
         b->onClick.AddListener([this, name] { events.push_back(name + " click"); });
@@ -55,25 +56,33 @@ struct CoverCase {
 TEST(PointerRouting, TopmostTargetWinsUnlessItLetsThePointerThrough) {
     const CoverCase cases[] = {
         {"the later sibling is on top", [](Scene&, Button*) {}, {"Top down", "Top up", "Top click"}},
-        {"hidden object", [](Scene&, Button* t) { t->gameObject()->SetActive(false); },
+        {"hidden object",
+         [](Scene&, Button* t) { t->gameObject()->SetActive(false); },
          {"Bottom down", "Bottom up", "Bottom click"}},
-        {"disabled graphic", [](Scene&, Button* t) { t->GetComponent<Image>()->SetEnabled(false); },
+        {"disabled graphic",
+         [](Scene&, Button* t) { t->GetComponent<Image>()->SetEnabled(false); },
          {"Bottom down", "Bottom up", "Bottom click"}},
-        {"graphic not a raycast target", [](Scene&, Button* t) { t->GetComponent<Image>()->raycastTarget = false; },
+        {"graphic not a raycast target",
+         [](Scene&, Button* t) { t->GetComponent<Image>()->raycastTarget = false; },
          {"Bottom down", "Bottom up", "Bottom click"}},
-        {"group that does not block", [](Scene&, Button* t) { t->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+        {"group that does not block",
+         [](Scene&, Button* t) { t->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
          {"Bottom down", "Bottom up", "Bottom click"}},
-        {"group faded out to nothing", [](Scene&, Button* t) { t->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; },
+        {"group faded out to nothing",
+         [](Scene&, Button* t) { t->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; },
          {"Bottom down", "Bottom up", "Bottom click"}},
-        {"transparent image still catches taps", [](Scene&, Button* t) { t->GetComponent<Image>()->color.a = 0; },
+        {"transparent image still catches taps",
+         [](Scene&, Button* t) { t->GetComponent<Image>()->color.a = 0; },
          {"Top down", "Top up", "Top click"}},
         {"not interactable: swallows the tap", [](Scene&, Button* t) { t->interactable = false; }, {}},
         {"group not interactable: swallows the tap",
-         [](Scene&, Button* t) { t->gameObject()->AddComponent<CanvasGroup>()->interactable = false; }, {}},
+         [](Scene&, Button* t) { t->gameObject()->AddComponent<CanvasGroup>()->interactable = false; },
+         {}},
         {"a higher canvas covers it",
          [](Scene& s, Button*) {
              Canvas* over = ui::CreateCanvas("Overlay", 5);
-             ui::MakeImage(over->transform(), "Blocker", Color::clear(), ui::kBottomLeft, {0, 0}, {1920, 1080});
+             ui::MakeImage(over->transform(), "Blocker", Color::clear(), ui::kBottomLeft, {0, 0},
+                           {1920, 1080});
              (void)s;
          },
          {}},
@@ -175,8 +184,8 @@ TEST(PointerRouting, SdlEventsAreHandledAtTheStartOfTheNextFrame) {
 TEST(PointerRouting, DragOnAScrollViewScrollsAndCancelsTheButtonPress) {
     Scene s;
     RectTransform* content = nullptr;
-    ScrollRect* view = ui::MakeScrollView(s.canvas->transform(), "List", Color::white(), ui::kBottomLeft, {0, 0},
-                                          {600, 300}, &content);
+    ScrollRect* view = ui::MakeScrollView(s.canvas->transform(), "List", Color::white(), ui::kBottomLeft,
+                                          {0, 0}, {600, 300}, &content);
     content->Place(ui::kTopLeft, {0, 0}, {1800, 300}, Vector2{0, 1});
     view->vertical = false;
     view->inertia = false;
@@ -193,8 +202,8 @@ TEST(PointerRouting, DragOnAScrollViewScrollsAndCancelsTheButtonPress) {
 
 TEST(PointerRouting, SliderAndToggleFollowThePointer) {
     Scene s;
-    Slider* slider = ui::MakeSlider(s.canvas->transform(), "Volume", Color::white(), Color::red(), ui::kBottomLeft,
-                                    {100, 100}, {400, 40});
+    Slider* slider = ui::MakeSlider(s.canvas->transform(), "Volume", Color::white(), Color::red(),
+                                    ui::kBottomLeft, {100, 100}, {400, 40});
     std::vector<float> values;
     slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
     s.input->PointerDown(Scene::P(200, 120));
@@ -203,8 +212,8 @@ TEST(PointerRouting, SliderAndToggleFollowThePointer) {
     s.input->PointerUp(Scene::P(900, 120));
     EXPECT_EQ(values, (std::vector<float>{0.25f, 0.75f, 1.0f}));
 
-    Toggle* t = ui::MakeToggle(s.canvas->transform(), "Music", Color::white(), Color::green(), ui::kBottomLeft,
-                               {700, 700}, 80);
+    Toggle* t = ui::MakeToggle(s.canvas->transform(), "Music", Color::white(), Color::green(),
+                               ui::kBottomLeft, {700, 700}, 80);
     ASSERT_TRUE(t->isOn);
     s.Tap(Scene::P(740, 740));
     EXPECT_FALSE(t->isOn);
@@ -216,7 +225,7 @@ TEST(Keys, BackKeyIsSeenForOneFrame) {
     Scene s;
     struct Watcher : Component {
         ROV_COMPONENT(Watcher)
-    public:
+      public:
         std::vector<int>* frames = nullptr;
         void Update() override {
             if (Input::backKeyPressed()) frames->push_back(Time::frameCount);

@@ -33,14 +33,16 @@ struct ScriptedRun {
         runner = sr.get();
         engine.AdoptSystem(std::move(sr));
         canvas = ui::CreateCanvas("Canvas");
-        button = ui::MakeButton(canvas->transform(), "Btn", "Tap me", Color::white(), ui::kCenter, {0, 0}, {300, 120});
-        label = ui::MakeText(canvas->transform(), "Label", "Tapped 0 times", 40, Color::black(), TextAnchor::MiddleCenter,
-                             ui::kTop, {0, -100}, {600, 80});
+        button = ui::MakeButton(canvas->transform(), "Btn", "Tap me", Color::white(), ui::kCenter, {0, 0},
+                                {300, 120});
+        label = ui::MakeText(canvas->transform(), "Label", "Tapped 0 times", 40, Color::black(),
+                             TextAnchor::MiddleCenter, ui::kTop, {0, -100}, {600, 80});
         button->onClick.AddListener([this] {
             ++taps;
             label->text = "Tapped " + std::to_string(taps) + " times";
         });
-        button->onPointerDown.AddListener([this] { log.push_back(std::to_string(Time::frameCount) + " down"); });
+        button->onPointerDown.AddListener(
+            [this] { log.push_back(std::to_string(Time::frameCount) + " down"); });
         button->onPointerUp.AddListener([this] { log.push_back(std::to_string(Time::frameCount) + " up"); });
     }
     ~ScriptedRun() { Canvas::SetScreenSize(1920, 1080); }
@@ -131,7 +133,8 @@ TEST(ScriptRun, FailedExpectationSaysWhatItFound) {
     LogCapture log;
     r.Go("wait 0.2\nexpect-text Label Tapped 5 times\nquit\n");
     EXPECT_EQ(r.runner->exitCode(), 1);
-    EXPECT_EQ(r.runner->error(), "script:2: expect-text: 'Label' reads 'Tapped 0 times', expected 'Tapped 5 times'");
+    EXPECT_EQ(r.runner->error(),
+              "script:2: expect-text: 'Label' reads 'Tapped 0 times', expected 'Tapped 5 times'");
     EXPECT_EQ(log.Count("reads 'Tapped 0 times'"), 1);
 }
 
@@ -144,12 +147,17 @@ struct TapFailure {
 TEST(ScriptRun, TapOfAMissingHiddenOrCoveredControlFailsAndTapsNothing) {
     const TapFailure cases[] = {
         {"missing", [](ScriptedRun&) {}, "script:1: tap: no active object named 'Nope'"},
-        {"hidden", [](ScriptedRun& r) { r.button->gameObject()->name = "Nope"; r.button->gameObject()->SetActive(false); },
+        {"hidden",
+         [](ScriptedRun& r) {
+             r.button->gameObject()->name = "Nope";
+             r.button->gameObject()->SetActive(false);
+         },
          "script:1: tap: no active object named 'Nope'"},
         {"covered",
          [](ScriptedRun& r) {
              r.button->gameObject()->name = "Nope";
-             ui::MakeImage(r.canvas->transform(), "Curtain", Color::black(), ui::kCenter, {0, 0}, {1000, 500});
+             ui::MakeImage(r.canvas->transform(), "Curtain", Color::black(), ui::kCenter, {0, 0},
+                           {1000, 500});
          },
          "script:1: tap: 'Nope' is covered by 'Curtain' at (640, 360)"},
         {"pushed off screen",
@@ -187,8 +195,8 @@ TEST(ScriptRun, HoldPressAndReleaseKeepControlsDownForTheirTime) {
     EXPECT_EQ(r.log, (std::vector<std::string>{"1 down", "6 up"}));
 
     ScriptedRun p;
-    Button* other = ui::MakeButton(p.canvas->transform(), "Other", "B", Color::white(), ui::kBottomLeft, {20, 20},
-                                   {200, 100});
+    Button* other = ui::MakeButton(p.canvas->transform(), "Other", "B", Color::white(), ui::kBottomLeft,
+                                   {20, 20}, {200, 100});
     bool bothHeld = false;
     other->onPointerDown.AddListener([&] { bothHeld = p.button->isHeld(); });
     p.Go("press Btn\npress Other\nwait 0.3\nrelease Btn\nrelease Other\nquit\n");

@@ -11,7 +11,7 @@ using namespace rov::testing;
 namespace {
 
 class BodyTest : public PhysicsTest {
-protected:
+  protected:
     // A free body in zero gravity, no damping.
     Rigidbody2D* Floating(Vector2 pos = {0, 0}) {
         GameObject* b = Box(pos);
@@ -75,7 +75,8 @@ TEST_F(BodyTest, TorqueTurnsTheRightWayByTheRightAmount) {
         Step();
         // A torque acts over one step; an impulse all at once.
         float radPerSec = c.mode == ForceMode2D::Impulse ? c.torque / inertia : c.torque * 0.02f / inertia;
-        EXPECT_NEAR(rb->angularVelocity(), radPerSec * Mathf::Rad2Deg, 0.01f * std::fabs(radPerSec * Mathf::Rad2Deg));
+        EXPECT_NEAR(rb->angularVelocity(), radPerSec * Mathf::Rad2Deg,
+                    0.01f * std::fabs(radPerSec * Mathf::Rad2Deg));
         DestroyImmediate(rb->gameObject());
     }
 }
@@ -198,8 +199,10 @@ TEST_F(BodyTest, ChangingASharedMaterialAtRunTimeChangesSliding) {
         ground->GetComponent<Collider2D>()->SetSharedMaterial(PhysicsMaterial2D::Create(1.0f, 0.0f));
         GameObject* box = Box({0, 0.25f}, {2, 0.5f});  // low and wide: slides, never tips
         auto* rb = box->GetComponent<Rigidbody2D>();
-        if (c.onBody) rb->SetSharedMaterial(ice);
-        else box->GetComponent<Collider2D>()->SetSharedMaterial(ice);
+        if (c.onBody)
+            rb->SetSharedMaterial(ice);
+        else
+            box->GetComponent<Collider2D>()->SetSharedMaterial(ice);
         Step(5);
         rb->SetVelocity({5, 0});
         Step(25);
@@ -229,7 +232,8 @@ TEST_F(BodyTest, FastBodiesDoNotTunnel) {
         CollisionDetectionMode2D mode;
         bool stopped;
     };
-    for (Case c : {Case{CollisionDetectionMode2D::Discrete, false}, Case{CollisionDetectionMode2D::Continuous, true}}) {
+    for (Case c : {Case{CollisionDetectionMode2D::Discrete, false},
+                   Case{CollisionDetectionMode2D::Continuous, true}}) {
         SCOPED_TRACE(c.stopped ? "continuous" : "discrete");
         GameObject* plank = Box({20, 20}, {4, 0.05f}, "Plank");
         auto* prb = plank->GetComponent<Rigidbody2D>();

@@ -77,7 +77,8 @@ TEST_F(ContactsTest, ReachesColliderObjectAndBodyObjectOncePerObject) {
         EXPECT_EQ(onRoot->enters, 1);
         EXPECT_EQ(onHolder->enters, 1);
         // Collider on a child without its own body became part of the root's body.
-        EXPECT_EQ(holder->GetComponent<BoxCollider2D>()->attachedRigidbody(), root->GetComponent<Rigidbody2D>());
+        EXPECT_EQ(holder->GetComponent<BoxCollider2D>()->attachedRigidbody(),
+                  root->GetComponent<Rigidbody2D>());
         DestroyImmediate(root);
         DestroyImmediate(GameObject::Find("Ground"));
     }
@@ -144,6 +145,16 @@ TEST_F(ContactsTest, TriggerReportsEnterOnceAndExitOnceToBothSidesWithoutStoppin
     EXPECT_EQ(ballRec->triggerExits, 1);
     EXPECT_EQ(coinRec->enters + coinRec->stays + ballRec->enters + ballRec->stays, 0);
     EXPECT_LT(ball->transform()->position().y, -2.0f);  // fell straight through
+
+    // A disabled trigger area reports nothing; enabled again, it does.
+    area->SetEnabled(false);
+    Ball({0, 3}, 0.25f, "Second");
+    Step(80);
+    EXPECT_EQ(coinRec->triggerEnters, 1);
+    area->SetEnabled(true);
+    Ball({0, 3}, 0.25f, "Third");
+    Step(80);
+    EXPECT_EQ(coinRec->triggerEnters, 2);
 }
 
 TEST_F(ContactsTest, IgnoreCollisionPassesThroughAndUnignoreRestores) {
@@ -159,9 +170,11 @@ TEST_F(ContactsTest, IgnoreCollisionPassesThroughAndUnignoreRestores) {
         auto* rec = box->AddComponent<ContactLog>();
         Step();  // built
         Physics2D::IgnoreCollision(box->GetComponent<Collider2D>(), ground->GetComponent<Collider2D>());
-        EXPECT_TRUE(Physics2D::GetIgnoreCollision(ground->GetComponent<Collider2D>(), box->GetComponent<Collider2D>()));
+        EXPECT_TRUE(Physics2D::GetIgnoreCollision(ground->GetComponent<Collider2D>(),
+                                                  box->GetComponent<Collider2D>()));
         if (c.unignoreBeforeLanding)
-            Physics2D::IgnoreCollision(box->GetComponent<Collider2D>(), ground->GetComponent<Collider2D>(), false);
+            Physics2D::IgnoreCollision(box->GetComponent<Collider2D>(), ground->GetComponent<Collider2D>(),
+                                       false);
         Step(60);
         float y = box->transform()->position().y;
         if (c.landed) {
@@ -193,17 +206,27 @@ enum class Reaction { Destroy, DestroyImmediateSelf, DeactivateSelf, DestroyImme
 
 class Reactor : public Component {
     ROV_COMPONENT(Reactor)
-public:
+  public:
     Reaction what = Reaction::Destroy;
     int enters = 0, later = 0;
     void OnCollisionEnter2D(Collision2D& c) override {
         ++enters;
         switch (what) {
-            case Reaction::Destroy: Destroy(gameObject()); break;
-            case Reaction::DestroyImmediateSelf: DestroyImmediate(gameObject()); break;
-            case Reaction::DeactivateSelf: gameObject()->SetActive(false); break;
-            case Reaction::DestroyImmediateOther: DestroyImmediate(c.gameObject); break;
-            case Reaction::DestroyCollider: DestroyImmediate(c.otherCollider); break;
+            case Reaction::Destroy:
+                Destroy(gameObject());
+                break;
+            case Reaction::DestroyImmediateSelf:
+                DestroyImmediate(gameObject());
+                break;
+            case Reaction::DeactivateSelf:
+                gameObject()->SetActive(false);
+                break;
+            case Reaction::DestroyImmediateOther:
+                DestroyImmediate(c.gameObject);
+                break;
+            case Reaction::DestroyCollider:
+                DestroyImmediate(c.otherCollider);
+                break;
         }
     }
     void OnCollisionStay2D(Collision2D&) override { ++later; }
@@ -259,7 +282,7 @@ namespace {
 // Destroys the other box of the pair the first time either of them lands.
 class DestroyTwin : public Component {
     ROV_COMPONENT(DestroyTwin)
-public:
+  public:
     Ref<GameObject> twin;
     int* landings = nullptr;
     void OnCollisionEnter2D(Collision2D&) override {

@@ -21,7 +21,7 @@ struct Car {
 };
 
 class JointTest : public PhysicsTest {
-protected:
+  protected:
     // A box body with two wheels as child objects, each on a wheel joint on the body.
     Car MakeCar(Vector2 at, GameObject* parent = nullptr) {
         Car c{};
@@ -117,7 +117,8 @@ TEST_F(JointTest, CopiesOfAJointedTemplateGetTheirOwnJointsToTheirOwnWheels) {
         b2Joint* j = joints[0]->joint();
         ASSERT_NE(j, nullptr);
         EXPECT_EQ(j->GetBodyA(), copy->GetComponent<Rigidbody2D>()->body());
-        EXPECT_EQ(j->GetBodyB(), copy->transform()->Find("WheelRear")->gameObject()->GetComponent<Rigidbody2D>()->body());
+        EXPECT_EQ(j->GetBodyB(),
+                  copy->transform()->Find("WheelRear")->gameObject()->GetComponent<Rigidbody2D>()->body());
     }
     EXPECT_FALSE(tpl.rear->hasJoint());
     EXPECT_EQ(PhysicsWorld::Get().bodyCount(), 6);

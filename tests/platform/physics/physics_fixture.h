@@ -11,7 +11,7 @@
 namespace rov::testing {
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
 
     // One frame of exactly one fixed step.
@@ -48,7 +48,7 @@ protected:
 // Writes every contact callback it receives as "<id>.<Event>:<other object>" into a shared log.
 class ContactLog : public Component {
     ROV_COMPONENT(ContactLog)
-public:
+  public:
     std::string id;
     std::vector<std::string>* log = nullptr;
     int enters = 0, stays = 0, exits = 0, triggerEnters = 0, triggerExits = 0;
@@ -75,7 +75,7 @@ public:
         Put("TriggerExit", other.gameObject());
     }
 
-private:
+  private:
     void Put(const char* what, GameObject* other) {
         if (log) log->push_back(id + "." + what + ":" + (other ? other->name : "?"));
     }

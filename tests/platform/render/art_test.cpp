@@ -8,7 +8,9 @@
 using namespace rov;
 
 namespace {
-float Alpha(const Image& img, int x, int y) { return img.GetPixel(x, y).a; }
+float Alpha(const Bitmap& img, int x, int y) {
+    return img.GetPixel(x, y).a;
+}
 }  // namespace
 
 TEST(Art, PackingRoundTripsAndMatchesTheTextureLayout) {
@@ -19,7 +21,7 @@ TEST(Art, PackingRoundTripsAndMatchesTheTextureLayout) {
 }
 
 TEST(Art, CircleCoversItsInsideNotItsCornersWithSoftEdges) {
-    Image img(64, 64);
+    Bitmap img(64, 64);
     art::FillCircle(img, {32, 32}, 20, Color::RGB(0xFF8800));
     EXPECT_FLOAT_EQ(Alpha(img, 32, 32), 1.0f);
     EXPECT_FLOAT_EQ(Alpha(img, 32, 13), 1.0f);  // just inside the top
@@ -41,52 +43,54 @@ TEST(Art, CircleCoversItsInsideNotItsCornersWithSoftEdges) {
 }
 
 TEST(Art, RingRoundedRectAndPolygonCoverage) {
-    Image ring(64, 64);
+    Bitmap ring(64, 64);
     art::FillRing(ring, {32, 32}, 10, 20, Color::white());
     EXPECT_FLOAT_EQ(Alpha(ring, 32, 32), 0.0f);  // the hole
     EXPECT_FLOAT_EQ(Alpha(ring, 32, 17), 1.0f);  // in the band
     EXPECT_FLOAT_EQ(Alpha(ring, 2, 2), 0.0f);
 
-    Image rr(100, 60);
+    Bitmap rr(100, 60);
     art::FillRoundedRect(rr, {10, 10, 80, 40}, 15, Color::white());
     EXPECT_FLOAT_EQ(Alpha(rr, 50, 30), 1.0f);
     EXPECT_FLOAT_EQ(Alpha(rr, 50, 10), 1.0f);  // middle of the top edge is square
     EXPECT_FLOAT_EQ(Alpha(rr, 10, 10), 0.0f);  // the corner is cut round
     EXPECT_FLOAT_EQ(Alpha(rr, 5, 30), 0.0f);
 
-    Image outline(100, 60);
+    Bitmap outline(100, 60);
     art::StrokeRoundedRect(outline, {10, 10, 80, 40}, 10, 4, Color::white());
     EXPECT_FLOAT_EQ(Alpha(outline, 50, 30), 0.0f);  // hollow
     EXPECT_FLOAT_EQ(Alpha(outline, 50, 11), 1.0f);  // the stroke lies inside the rectangle
     EXPECT_FLOAT_EQ(Alpha(outline, 50, 8), 0.0f);
 
     // A concave arrow: the notch stays empty.
-    Image poly(40, 40);
+    Bitmap poly(40, 40);
     art::FillPolygon(poly, {{5, 5}, {35, 5}, {35, 35}, {20, 15}, {5, 35}}, Color::white());
     EXPECT_FLOAT_EQ(Alpha(poly, 20, 8), 1.0f);
     EXPECT_FLOAT_EQ(Alpha(poly, 20, 30), 0.0f);
-    EXPECT_FLOAT_EQ(Alpha(poly, 7, 25), 1.0f);  // left arm, clear of the notch's edge
+    EXPECT_FLOAT_EQ(Alpha(poly, 7, 25), 1.0f);               // left arm, clear of the notch's edge
     art::FillPolygon(poly, {{1, 1}, {2, 2}}, Color::red());  // too few points: nothing, no crash
 }
 
 TEST(Art, GradientsHitTheirEndColours) {
     Color top = Color::RGB(0x87CEEB), bottom = Color::RGB(0x1E3A5F);
-    Image lin = art::LinearGradient(4, 50, top, bottom);
+    Bitmap lin = art::LinearGradient(4, 50, top, bottom);
     EXPECT_COLOR(lin.GetPixel(0, 0), top);
     EXPECT_COLOR(lin.GetPixel(3, 49), bottom);
     EXPECT_COLOR(lin.GetPixel(2, 24), Color::Lerp(top, bottom, 24.0f / 49));
 
-    Image rad = art::RadialGradient(40, 40, Color::white(), Color::black());
+    Bitmap rad = art::RadialGradient(40, 40, Color::white(), Color::black());
     EXPECT_COLOR(rad.GetPixel(20, 20), Color(0.98f, 0.98f, 0.98f, 1));
     EXPECT_COLOR(rad.GetPixel(0, 20), Color::black());
 
     // A gradient paint on a shape: colour follows position, coverage follows the shape.
-    Image img(20, 20);
-    art::FillRoundedRect(img, {0, 0, 20, 20}, 0, Paint::Linear({0, 0}, {20, 0}, Color::red(), Color(0, 0, 1, 1)));
+    Bitmap img(20, 20);
+    art::FillRoundedRect(img, {0, 0, 20, 20}, 0,
+                         Paint::Linear({0, 0}, {20, 0}, Color::red(), Color(0, 0, 1, 1)));
     EXPECT_GT(img.GetPixel(1, 10).r, 0.85f);
     EXPECT_GT(img.GetPixel(18, 10).b, 0.85f);
     // Several stops.
-    Paint three = Paint::Linear({0, 0}, {10, 0}, {{0, Color::red()}, {0.5f, Color::green()}, {1, Color(0, 0, 1, 1)}});
+    Paint three =
+        Paint::Linear({0, 0}, {10, 0}, {{0, Color::red()}, {0.5f, Color::green()}, {1, Color(0, 0, 1, 1)}});
     EXPECT_COLOR(three.At(5, 0), Color::green());
     EXPECT_COLOR(three.At(-5, 0), Color::red());
     EXPECT_COLOR(three.At(50, 0), Color(0, 0, 1, 1));
@@ -113,11 +117,13 @@ TEST(Art, ValueNoiseTilesIsSeededAndStaysInRange) {
     float wrapStep = 0, innerStep = 0;
     for (int y = 0; y < h; ++y) {
         wrapStep = std::max(wrapStep, std::fabs(n[size_t(y * w + w - 1)] - n[size_t(y * w)]));
-        for (int x = 1; x < w; ++x) innerStep = std::max(innerStep, std::fabs(n[size_t(y * w + x)] - n[size_t(y * w + x - 1)]));
+        for (int x = 1; x < w; ++x)
+            innerStep = std::max(innerStep, std::fabs(n[size_t(y * w + x)] - n[size_t(y * w + x - 1)]));
     }
     EXPECT_LE(wrapStep, innerStep * 1.01f);
     float wrapStepY = 0;
-    for (int x = 0; x < w; ++x) wrapStepY = std::max(wrapStepY, std::fabs(n[size_t((h - 1) * w + x)] - n[size_t(x)]));
+    for (int x = 0; x < w; ++x)
+        wrapStepY = std::max(wrapStepY, std::fabs(n[size_t((h - 1) * w + x)] - n[size_t(x)]));
     EXPECT_LT(wrapStepY, 0.25f);
     // Deterministic per seed, different across seeds.
     EXPECT_EQ(art::ValueNoise(w, h, p), n);
@@ -126,13 +132,13 @@ TEST(Art, ValueNoiseTilesIsSeededAndStaysInRange) {
 }
 
 TEST(Art, CompositingIsSourceOver) {
-    Image dst(4, 4, Color(0, 0, 1, 1));
-    Image src(2, 2, Color(1, 0, 0, 0.5f));
+    Bitmap dst(4, 4, Color(0, 0, 1, 1));
+    Bitmap src(2, 2, Color(1, 0, 0, 0.5f));
     dst.Blit(src, 1, 1);
     EXPECT_COLOR(dst.GetPixel(1, 1), Color(0.5f, 0, 0.5f, 1));
     EXPECT_COLOR(dst.GetPixel(0, 0), Color(0, 0, 1, 1));
     // Onto transparent: the source colour survives at its own alpha.
-    Image clear(2, 2);
+    Bitmap clear(2, 2);
     clear.Blit(src, 0, 0);
     EXPECT_COLOR(clear.GetPixel(0, 0), Color(1, 0, 0, 0.5f));
     // Off the edge is clipped, not a crash.
@@ -141,31 +147,31 @@ TEST(Art, CompositingIsSourceOver) {
     EXPECT_COLOR(dst.GetPixel(3, 3), Color(0.5f, 0, 0.5f, 1));
 
     // Scaled and rotated placement: a 10x2 bar turned 90 degrees stands upright.
-    Image canvas(20, 20);
-    canvas.DrawImage(Image(10, 2, Color::white()), {10, 10}, {1, 1}, 90);
+    Bitmap canvas(20, 20);
+    canvas.DrawImage(Bitmap(10, 2, Color::white()), {10, 10}, {1, 1}, 90);
     EXPECT_GT(Alpha(canvas, 10, 6), 0.9f);
     EXPECT_LT(Alpha(canvas, 15, 10), 0.1f);
 }
 
 TEST(Art, DropShadowBlurAndScaling) {
-    Image square(10, 10, Color::white());
-    Image shadowed = square.WithDropShadow({3, 3}, 4, Color(0, 0, 0, 0.5f), 8);
+    Bitmap square(10, 10, Color::white());
+    Bitmap shadowed = square.WithDropShadow({3, 3}, 4, Color(0, 0, 0, 0.5f), 8);
     EXPECT_EQ(shadowed.width(), 26);
     EXPECT_COLOR(shadowed.GetPixel(12, 12), Color::white());  // the shape itself on top
-    EXPECT_GT(Alpha(shadowed, 20, 20), 0.05f);               // shadow beyond the shape's corner
-    EXPECT_LT(shadowed.GetPixel(20, 20).r, 0.1f);            // and dark
+    EXPECT_GT(Alpha(shadowed, 20, 20), 0.05f);                // shadow beyond the shape's corner
+    EXPECT_LT(shadowed.GetPixel(20, 20).r, 0.1f);             // and dark
     EXPECT_FLOAT_EQ(Alpha(shadowed, 0, 0), 0.0f);
 
-    Image half = Image(8, 8, Color(1, 1, 1, 1)).Scaled(4, 4);
+    Bitmap half = Bitmap(8, 8, Color(1, 1, 1, 1)).Scaled(4, 4);
     EXPECT_COLOR(half.GetPixel(2, 2), Color::white());
-    Image checker(2, 1);
+    Bitmap checker(2, 1);
     checker.SetPixel(0, 0, Color::white());
     checker.SetPixel(1, 0, Color::black());
     EXPECT_COLOR(checker.Scaled(1, 1).GetPixel(0, 0), Color(0.5f, 0.5f, 0.5f, 1));  // box-filtered
 }
 
 TEST(Art, BleedingGivesTransparentPixelsNeighbourColours) {
-    Image img(5, 1);
+    Bitmap img(5, 1);
     img.SetPixel(2, 0, Color(1, 0.5f, 0, 1));
     img.BleedEdges();
     EXPECT_COLOR(img.GetPixel(1, 0), Color(1, 0.5f, 0, 0));  // colour without coverage
@@ -179,7 +185,7 @@ TEST(Art, PanelHasShadowPaddingAndRoundCorners) {
     style.outlineWidth = 3;
     style.shadowBlur = 6;
     int pad = -1;
-    Image p = art::Panel(100, 50, style, &pad);
+    Bitmap p = art::Panel(100, 50, style, &pad);
     EXPECT_GT(pad, 0);
     EXPECT_EQ(p.width(), 100 + 2 * pad);
     EXPECT_COLOR(p.GetPixel(pad + 50, pad + 25), Color::RGB(0xFFCC00));

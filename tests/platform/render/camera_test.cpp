@@ -16,7 +16,7 @@ struct CameraCase {
 };
 
 class CameraConversions : public ::testing::TestWithParam<CameraCase> {
-protected:
+  protected:
     Engine engine;
 };
 

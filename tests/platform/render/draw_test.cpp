@@ -137,7 +137,7 @@ TEST_F(RenderTest, BadTriangleIndicesAreSkippedNotFatal) {
     mesh->SetTriangles({0, 1, 3, 3, 2, 99});  // second triangle names a missing vertex
     AddMesh(mesh, Plain(kGreen));
     Draw();
-    EXPECT_COLOR(Pixel(95, 45), kGreen);       // upper-left half: the good triangle (0,1,3)
+    EXPECT_COLOR(Pixel(95, 45), kGreen);        // upper-left half: the good triangle (0,1,3)
     EXPECT_COLOR(Pixel(108, 58), kBackground);  // lower-right half: skipped
     EXPECT_EQ(log.Count("missing vertices"), 1);
 }
@@ -253,7 +253,7 @@ TEST_F(RenderTest, ClampedMaterialStretchesTheEdgeInsteadOfRepeating) {
 namespace {
 class Overlay : public ScreenLayer {
     ROV_COMPONENT(Overlay)
-public:
+  public:
     Color color = Color::white();
     Rect rect{0, 0, 10, 10};
     void DrawScreen(Graphics& g) override {
@@ -341,4 +341,35 @@ TEST(RendererCreation, BadSizesAreRefusedWithAReason) {
     err.clear();
     EXPECT_EQ(Renderer::CreateWindowed("x", -5, 10, &err), nullptr);
     EXPECT_FALSE(err.empty());
+}
+
+TEST(RendererCreation, NoDisplaySuggestsHeadless) {
+    const char* old = SDL_getenv("SDL_VIDEODRIVER");
+    std::string saved = old ? old : "";
+    SDL_setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    std::string err;
+    EXPECT_EQ(Renderer::CreateWindowed("x", 320, 200, &err), nullptr);
+    EXPECT_NE(err.find("cannot open a window (no display?): try --headless"), std::string::npos) << err;
+    EXPECT_EQ(log.Count("try --headless"), 1);
+    if (old)
+        SDL_setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST_F(RenderTest, ScreenGeometryWithUVsBeyondOneRepeats) {
+    auto tex = Stripes(renderer->graphics());
+    const Color w = Color::white();
+    // 80 pixels wide, u from 0 to 2: red, blue, red, blue in 20-pixel bands.
+    renderer->graphics().Clear(kBackground);
+    renderer->graphics().DrawGeometry(
+        tex.get(),
+        {{{60, 30}, w, {0, 0}}, {{140, 30}, w, {2, 0}}, {{140, 50}, w, {2, 0.4f}}, {{60, 50}, w, {0, 0.4f}}},
+        {0, 1, 2, 2, 3, 0});
+    frame = renderer->ReadPixels();
+    EXPECT_COLOR(Pixel(65, 40), Color(1, 0, 0, 1));
+    EXPECT_COLOR(Pixel(85, 40), Color(0, 0, 1, 1));
+    EXPECT_COLOR(Pixel(105, 40), Color(1, 0, 0, 1));
+    EXPECT_COLOR(Pixel(125, 40), Color(0, 0, 1, 1));
 }

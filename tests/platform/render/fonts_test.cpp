@@ -52,7 +52,7 @@ TEST_F(RenderTest, TextDrawsCrispOpaqueGlyphs) {
             opaque += v > 0.97f;
             partial += v > 0.05f && v < 0.97f;
         }
-    EXPECT_GT(opaque, 200);         // solid stems
+    EXPECT_GT(opaque, 200);          // solid stems
     EXPECT_LT(partial, opaque / 2);  // only a thin anti-aliased rim
 }
 

@@ -20,14 +20,14 @@ inline std::string Str(Color c) {
     return fmt::format("({:.2f},{:.2f},{:.2f},{:.2f})", c.r, c.g, c.b, c.a);
 }
 
-#define EXPECT_COLOR(actual, expected) \
+#define EXPECT_COLOR(actual, expected)                             \
     EXPECT_TRUE(::rov::testing_render::Near((actual), (expected))) \
         << "got " << ::rov::testing_render::Str(actual) << " want " << ::rov::testing_render::Str(expected)
 
 // 200x100 pixels, camera at the origin with size 5: 10 pixels per unit, world (0,0) at pixel
 // (100,50), x right and y up.
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int W = 200, H = 100;
     static constexpr Color kBackground = Color(0, 0, 0, 1);
 
@@ -45,7 +45,8 @@ protected:
 
     // A solid texture, nearest-filtered so edges stay exact.
     TextureRef Solid(int w, int h, Color c) {
-        return renderer->graphics().CreateTexture(w, h, std::vector<uint32_t>(size_t(w * h), PackRGBA(c)), "solid", false);
+        return renderer->graphics().CreateTexture(w, h, std::vector<uint32_t>(size_t(w * h), PackRGBA(c)),
+                                                  "solid", false);
     }
     SpriteRef SolidSprite(int w, int h, Color c, float ppu = 10) {
         auto s = std::make_shared<Sprite>();
@@ -72,7 +73,7 @@ protected:
     Engine engine;
     std::unique_ptr<Renderer> renderer;
     Camera* camera = nullptr;
-    Image frame;
+    Bitmap frame;
 };
 
 }  // namespace rov::testing_render

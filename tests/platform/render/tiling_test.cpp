@@ -10,7 +10,8 @@ namespace {
 float Area(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
     float a = 0;
     for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-        const auto &p = v[size_t(idx[i])].position, &q = v[size_t(idx[i + 1])].position, &r = v[size_t(idx[i + 2])].position;
+        const auto &p = v[size_t(idx[i])].position, &q = v[size_t(idx[i + 1])].position,
+                   &r = v[size_t(idx[i + 2])].position;
         a += std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2;
     }
     return a;
@@ -72,13 +73,16 @@ TEST(SplitTiles, SharedEdgesAreCutAtIdenticalPoints) {
     // Two triangles sharing the diagonal, listed in opposite directions: every cut point on the
     // diagonal must appear bit-identically in both, or the rasteriser can open a crack.
     SDL_Color w{255, 255, 255, 255};
-    SDL_Vertex v[4] = {{{0, 0}, w, {0, 0}}, {{97, 0}, w, {3.3f, 0}}, {{97, 61}, w, {3.3f, 2.7f}}, {{0, 61}, w, {0, 2.7f}}};
+    SDL_Vertex v[4] = {
+        {{0, 0}, w, {0, 0}}, {{97, 0}, w, {3.3f, 0}}, {{97, 61}, w, {3.3f, 2.7f}}, {{0, 61}, w, {0, 2.7f}}};
     int idx[6] = {0, 1, 2, 2, 3, 0};
     std::vector<SDL_Vertex> a, b;
     std::vector<int> ia, ib;
     SplitIntoTextureTiles(v, 4, idx, 3, a, ia);
     SplitIntoTextureTiles(v, 4, idx + 3, 3, b, ib);
-    auto onDiagonal = [](const SDL_Vertex& p) { return std::fabs(p.position.y * 97 - p.position.x * 61) < 1e-2f; };
+    auto onDiagonal = [](const SDL_Vertex& p) {
+        return std::fabs(p.position.y * 97 - p.position.x * 61) < 1e-2f;
+    };
     int shared = 0;
     for (auto& p : a) {
         if (!onDiagonal(p)) continue;

@@ -46,10 +46,18 @@ TEST(RecordCodecFuzz, DamagedRecordsNeverCrash) {
             for (int e = 0; e < edits; ++e) {
                 auto at = static_cast<size_t>(rng.Range(0, static_cast<int>(b.size())));
                 switch (rng.Range(0, 4)) {
-                    case 0: b[at] ^= static_cast<uint8_t>(1u << rng.Range(0, 8)); break;
-                    case 1: b[at] = static_cast<uint8_t>(rng.Range(0, 256)); break;
-                    case 2: b.erase(b.begin() + static_cast<long>(at)); break;
-                    default: b.insert(b.begin() + static_cast<long>(at), static_cast<uint8_t>(rng.Range(0, 256))); break;
+                    case 0:
+                        b[at] ^= static_cast<uint8_t>(1u << rng.Range(0, 8));
+                        break;
+                    case 1:
+                        b[at] = static_cast<uint8_t>(rng.Range(0, 256));
+                        break;
+                    case 2:
+                        b.erase(b.begin() + static_cast<long>(at));
+                        break;
+                    default:
+                        b.insert(b.begin() + static_cast<long>(at), static_cast<uint8_t>(rng.Range(0, 256)));
+                        break;
                 }
                 if (b.empty()) break;
             }

@@ -17,8 +17,14 @@ TEST(Digest, FloatTextIsShortestRoundTrip) {
         const char* text;
     };
     const Case cases[] = {
-        {5.0f, "5"},     {5.5f, "5.5"},   {0.0f, "0"},       {0.1f, "0.1"},     {-3.25f, "-3.25"},
-        {100.0f, "100"}, {1.0f / 3.0f, "0.33333334"}, {16777216.0f, "16777216"},
+        {5.0f, "5"},
+        {5.5f, "5.5"},
+        {0.0f, "0"},
+        {0.1f, "0.1"},
+        {-3.25f, "-3.25"},
+        {100.0f, "100"},
+        {1.0f / 3.0f, "0.33333334"},
+        {16777216.0f, "16777216"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloatText(c.value), c.text) << c.text;

@@ -10,8 +10,12 @@ using namespace rov::serial;
 using ojson = nlohmann::ordered_json;
 
 namespace {
-ojson SampleDom() { return ojson::from_cbor(EncodeRecord(FilledSample())); }
-Bytes ToBytes(const ojson& j) { return ojson::to_cbor(j); }
+ojson SampleDom() {
+    return ojson::from_cbor(EncodeRecord(FilledSample()));
+}
+Bytes ToBytes(const ojson& j) {
+    return ojson::to_cbor(j);
+}
 }  // namespace
 
 TEST(RecordCodec, RoundTripKeepsEveryFieldNameOrderAndType) {
@@ -22,8 +26,8 @@ TEST(RecordCodec, RoundTripKeepsEveryFieldNameOrderAndType) {
     EXPECT_EQ(dom["version"], 2);
     std::vector<std::string> names;
     for (auto it = dom["fields"].begin(); it != dom["fields"].end(); ++it) names.push_back(it.key());
-    EXPECT_EQ(names, (std::vector<std::string>{"flag", "small", "mid", "big", "ratio", "name", "flags", "values",
-                                               "added"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"flag", "small", "mid", "big", "ratio", "name", "flags",
+                                               "values", "added"}));
     // Floats stay floats even when whole.
     EXPECT_TRUE(dom["fields"]["values"][1].is_number_float());
 
@@ -65,20 +69,72 @@ TEST(RecordCodec, RefusesEveryMalformedRecord) {
     };
     auto F = [](ojson& d) -> ojson& { return d["fields"]; };
     const Case cases[] = {
-        {"16-bit above 65535", [&](ojson& d) { F(d)["small"] = 65536; }, DecodeStatus::Undecodable},
-        {"negative unsigned", [&](ojson& d) { F(d)["small"] = -1; }, DecodeStatus::Undecodable},
-        {"32-bit overflow", [&](ojson& d) { F(d)["mid"] = 2147483648LL; }, DecodeStatus::Undecodable},
-        {"64-bit overflow", [&](ojson& d) { F(d)["big"] = 18446744073709551615ULL; }, DecodeStatus::Undecodable},
-        {"integer as bool", [&](ojson& d) { F(d)["flag"] = 1; }, DecodeStatus::Undecodable},
-        {"float as integer", [&](ojson& d) { F(d)["ratio"] = 5; }, DecodeStatus::Undecodable},
-        {"float beyond range", [&](ojson& d) { F(d)["ratio"] = 1e300; }, DecodeStatus::Undecodable},
-        {"string as number", [&](ojson& d) { F(d)["name"] = 7; }, DecodeStatus::Undecodable},
-        {"over-long string", [&](ojson& d) { F(d)["name"] = std::string(257, 'x'); }, DecodeStatus::Undecodable},
-        {"over-long array", [&](ojson& d) { F(d)["flags"] = std::vector<bool>(65, true); }, DecodeStatus::Undecodable},
-        {"mixed array", [&](ojson& d) { F(d)["flags"] = ojson::array({true, 1}); }, DecodeStatus::Undecodable},
-        {"array as string", [&](ojson& d) { F(d)["values"] = "x"; }, DecodeStatus::Undecodable},
+        {"16-bit above 65535",
+         [&](ojson& d) {
+             F(d)["small"] = 65536;
+         },
+         DecodeStatus::Undecodable},
+        {"negative unsigned",
+         [&](ojson& d) {
+             F(d)["small"] = -1;
+         },
+         DecodeStatus::Undecodable},
+        {"32-bit overflow",
+         [&](ojson& d) {
+             F(d)["mid"] = 2147483648LL;
+         },
+         DecodeStatus::Undecodable},
+        {"64-bit overflow",
+         [&](ojson& d) {
+             F(d)["big"] = 18446744073709551615ULL;
+         },
+         DecodeStatus::Undecodable},
+        {"integer as bool",
+         [&](ojson& d) {
+             F(d)["flag"] = 1;
+         },
+         DecodeStatus::Undecodable},
+        {"float as integer",
+         [&](ojson& d) {
+             F(d)["ratio"] = 5;
+         },
+         DecodeStatus::Undecodable},
+        {"float beyond range",
+         [&](ojson& d) {
+             F(d)["ratio"] = 1e300;
+         },
+         DecodeStatus::Undecodable},
+        {"string as number",
+         [&](ojson& d) {
+             F(d)["name"] = 7;
+         },
+         DecodeStatus::Undecodable},
+        {"over-long string",
+         [&](ojson& d) {
+             F(d)["name"] = std::string(257, 'x');
+         },
+         DecodeStatus::Undecodable},
+        {"over-long array",
+         [&](ojson& d) {
+             F(d)["flags"] = std::vector<bool>(65, true);
+         },
+         DecodeStatus::Undecodable},
+        {"mixed array",
+         [&](ojson& d) {
+             F(d)["flags"] = ojson::array({true, 1});
+         },
+         DecodeStatus::Undecodable},
+        {"array as string",
+         [&](ojson& d) {
+             F(d)["values"] = "x";
+         },
+         DecodeStatus::Undecodable},
         {"missing field", [&](ojson& d) { F(d).erase("mid"); }, DecodeStatus::Undecodable},
-        {"unknown field", [&](ojson& d) { F(d)["extra"] = 1; }, DecodeStatus::Undecodable},
+        {"unknown field",
+         [&](ojson& d) {
+             F(d)["extra"] = 1;
+         },
+         DecodeStatus::Undecodable},
         {"fields out of order",
          [&](ojson& d) {
              ojson f = ojson::object();
@@ -95,7 +151,11 @@ TEST(RecordCodec, RefusesEveryMalformedRecord) {
         {"extra envelope key", [](ojson& d) { d["more"] = true; }, DecodeStatus::Undecodable},
         {"another class", [](ojson& d) { d["class"] = "Other"; }, DecodeStatus::OtherClass},
         {"no class", [](ojson& d) { d.erase("class"); }, DecodeStatus::NoObject},
-        {"not an object", [](ojson& d) { d = ojson::array({1, 2}); }, DecodeStatus::NoObject},
+        {"not an object",
+         [](ojson& d) {
+             d = ojson::array({1, 2});
+         },
+         DecodeStatus::NoObject},
         {"a bare number", [](ojson& d) { d = 12; }, DecodeStatus::NoObject},
     };
     for (const Case& c : cases) {

@@ -135,8 +135,8 @@ TEST(Animator, LoopingClipDrivesChildrenByPath) {
 TEST(Animator, ClipWithoutAGroupFadesTheGraphicsAndCanChainToNext) {
     Engine engine;
     Canvas* canvas = ui::CreateCanvas("Canvas");
-    Text* label = ui::MakeText(canvas->transform(), "Flip", "+300", 40, Color::white(), TextAnchor::MiddleCenter,
-                               ui::kCenter, {}, {200, 60});
+    Text* label = ui::MakeText(canvas->transform(), "Flip", "+300", 40, Color::white(),
+                               TextAnchor::MiddleCenter, ui::kCenter, {}, {200, 60});
     auto* anim = label->gameObject()->AddComponent<Animator>();
     AnimationClip show;
     show.Alpha("", {{0.0f, 1.0f}, {1.0f, 0.0f}});

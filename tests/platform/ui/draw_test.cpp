@@ -44,21 +44,56 @@ struct FillCase {
 TEST(ImageFill, LightsOnlyTheFilledShare) {
     using M = Image::FillMethod;
     const FillCase cases[] = {
-        {"half horizontal from the left", M::Horizontal, Image::Left, true, 0.5f, {{5, 50}, {95, 50}, {95, 5}},
+        {"half horizontal from the left",
+         M::Horizontal,
+         Image::Left,
+         true,
+         0.5f,
+         {{5, 50}, {95, 50}, {95, 5}},
          {{105, 50}, {195, 50}, {105, 95}}},
-        {"half horizontal from the right", M::Horizontal, Image::Right, true, 0.5f, {{105, 50}, {195, 50}},
+        {"half horizontal from the right",
+         M::Horizontal,
+         Image::Right,
+         true,
+         0.5f,
+         {{105, 50}, {195, 50}},
          {{5, 50}, {95, 50}}},
-        {"a quarter from the bottom", M::Vertical, Image::Bottom, true, 0.25f, {{100, 80}, {5, 95}},
+        {"a quarter from the bottom",
+         M::Vertical,
+         Image::Bottom,
+         true,
+         0.25f,
+         {{100, 80}, {5, 95}},
          {{100, 70}, {100, 20}}},
         {"nothing at zero", M::Horizontal, Image::Left, true, 0.0f, {}, {{5, 50}, {100, 50}}},
-        {"radial quarter from the top, clockwise", M::Radial360, Image::Origin360Top, true, 0.25f,
-         {{150, 25}, {190, 5}}, {{50, 25}, {50, 75}, {150, 75}}},
-        {"radial quarter from the top, counter-clockwise", M::Radial360, Image::Origin360Top, false, 0.25f,
-         {{50, 25}}, {{150, 25}, {50, 75}, {150, 75}}},
-        {"radial half from the bottom, clockwise", M::Radial360, Image::Origin360Bottom, true, 0.5f,
-         {{50, 25}, {50, 75}}, {{150, 25}, {150, 75}}},
-        {"radial three quarters from the right", M::Radial360, Image::Origin360Right, true, 0.75f,
-         {{150, 75}, {50, 75}, {50, 25}}, {{150, 25}}},
+        {"radial quarter from the top, clockwise",
+         M::Radial360,
+         Image::Origin360Top,
+         true,
+         0.25f,
+         {{150, 25}, {190, 5}},
+         {{50, 25}, {50, 75}, {150, 75}}},
+        {"radial quarter from the top, counter-clockwise",
+         M::Radial360,
+         Image::Origin360Top,
+         false,
+         0.25f,
+         {{50, 25}},
+         {{150, 25}, {50, 75}, {150, 75}}},
+        {"radial half from the bottom, clockwise",
+         M::Radial360,
+         Image::Origin360Bottom,
+         true,
+         0.5f,
+         {{50, 25}, {50, 75}},
+         {{150, 25}, {150, 75}}},
+        {"radial three quarters from the right",
+         M::Radial360,
+         Image::Origin360Right,
+         true,
+         0.75f,
+         {{150, 75}, {50, 75}, {50, 25}},
+         {{150, 25}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,7 +128,8 @@ TEST(CanvasDraw, LaterSiblingsOnTopHiddenSkippedGroupsFade) {
     DrawFixture f;
     ui::MakeImage(f.canvas->transform(), "Back", Color::red(), ui::kBottomLeft, {0, 0}, {100, 100});
     ui::MakeImage(f.canvas->transform(), "Front", Color::green(), ui::kBottomLeft, {50, 0}, {100, 100});
-    Image* hidden = ui::MakeImage(f.canvas->transform(), "Hidden", Color::white(), ui::kBottomLeft, {0, 0}, {200, 100});
+    Image* hidden =
+        ui::MakeImage(f.canvas->transform(), "Hidden", Color::white(), ui::kBottomLeft, {0, 0}, {200, 100});
     hidden->gameObject()->SetActive(false);
     RectTransform* faded = ui::MakeRect(f.canvas->transform(), "Faded", ui::kBottomLeft, {150, 0}, {50, 100});
     faded->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
@@ -102,12 +138,13 @@ TEST(CanvasDraw, LaterSiblingsOnTopHiddenSkippedGroupsFade) {
     EXPECT_EQ(f.screen.At(25, 50), 0xFF0000u);
     EXPECT_EQ(f.screen.At(75, 50), 0x00FF00u);  // the later sibling covers the overlap
     EXPECT_EQ(f.screen.At(125, 50), 0x00FF00u);
-    EXPECT_NEAR(f.screen.Red(175, 50), 128, 3);   // white at half alpha over black
+    EXPECT_NEAR(f.screen.Red(175, 50), 128, 3);  // white at half alpha over black
 }
 
 TEST(CanvasDraw, RectMaskClipsChildren) {
     DrawFixture f;
-    Image* view = ui::MakeImage(f.canvas->transform(), "View", Color::clear(), ui::kBottomLeft, {50, 0}, {100, 100});
+    Image* view =
+        ui::MakeImage(f.canvas->transform(), "View", Color::clear(), ui::kBottomLeft, {50, 0}, {100, 100});
     view->gameObject()->AddComponent<RectMask>();
     ui::MakeImage(view->transform(), "Wide", Color::red(), ui::kCenter, {0, 0}, {200, 100});
     f.Draw();
@@ -139,14 +176,16 @@ TEST(TextDraw, AlignmentPlacesTheLineInItsRectangle) {
         TextAnchor anchor;
         int column, row;  // which third the text should sit in
     };
-    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},   {TextAnchor::MiddleCenter, 1, 1},
-                          {TextAnchor::LowerRight, 2, 2},  {TextAnchor::UpperRight, 2, 0},
+    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},
+                          {TextAnchor::MiddleCenter, 1, 1},
+                          {TextAnchor::LowerRight, 2, 2},
+                          {TextAnchor::UpperRight, 2, 0},
                           {TextAnchor::LowerLeft, 0, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.anchor));
         DrawFixture f;
-        Text* t = ui::MakeText(f.canvas->transform(), "Label", "Hi", 20, Color::red(), c.anchor, ui::kBottomLeft,
-                               {0, 0}, {200, 100});
+        Text* t = ui::MakeText(f.canvas->transform(), "Label", "Hi", 20, Color::red(), c.anchor,
+                               ui::kBottomLeft, {0, 0}, {200, 100});
         ASSERT_NE(t, nullptr);
         f.Draw();
         Box b = LitBox(f.screen);
@@ -185,8 +224,8 @@ TEST(TextDraw, WrapsInsideTheWidthAndBestFitShrinks) {
 
 TEST(SliderDraw, FillFollowsTheValue) {
     DrawFixture f;
-    Slider* s = ui::MakeSlider(f.canvas->transform(), "Slider", Color::clear(), Color::red(), ui::kBottomLeft, {0, 0},
-                               {200, 100});
+    Slider* s = ui::MakeSlider(f.canvas->transform(), "Slider", Color::clear(), Color::red(), ui::kBottomLeft,
+                               {0, 0}, {200, 100});
     s->minValue = 10;
     s->maxValue = 20;
     s->value = 12.5f;  // a quarter

@@ -7,7 +7,7 @@
 namespace rov::test {
 
 class Offscreen {
-public:
+  public:
     Offscreen(int w, int h) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -39,7 +39,7 @@ public:
     int width() const { return surface_->w; }
     int height() const { return surface_->h; }
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Graphics> graphics_;

@@ -21,8 +21,8 @@ struct Carousel {
     Carousel() {
         Canvas::SetScreenSize(1920, 1080);
         Canvas* canvas = ui::CreateCanvas("Canvas");
-        scroll = ui::MakeScrollView(canvas->transform(), "Carousel", Color::white(), ui::kCenter, {0, 0}, {600, 300},
-                                    &content);
+        scroll = ui::MakeScrollView(canvas->transform(), "Carousel", Color::white(), ui::kCenter, {0, 0},
+                                    {600, 300}, &content);
         content->Place(ui::kCenter, {0, 0}, {2400, 300});
         scroll->vertical = false;
         scroll->movementType = ScrollRect::MovementType::Unrestricted;
@@ -139,8 +139,8 @@ TEST(ScrollRect, ClampedDragStopsAtTheEndsAndInertiaGlides) {
     Canvas::SetScreenSize(1920, 1080);
     Canvas* canvas = ui::CreateCanvas("Canvas");
     RectTransform* content = nullptr;
-    ScrollRect* s = ui::MakeScrollView(canvas->transform(), "List", Color::white(), ui::kCenter, {0, 0}, {400, 400},
-                                       &content);
+    ScrollRect* s = ui::MakeScrollView(canvas->transform(), "List", Color::white(), ui::kCenter, {0, 0},
+                                       {400, 400}, &content);
     content->Place(ui::kTopLeft, {0, 0}, {400, 1400}, Vector2{0, 1});
     s->horizontal = false;
     auto at = [](float y) {

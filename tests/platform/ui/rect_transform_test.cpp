@@ -35,14 +35,63 @@ struct AnchorCase {
 
 TEST(RectTransform, AnchorMathsPlaceTheRectangleInTheParent) {
     const AnchorCase cases[] = {
-        {"centred point anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {1, 1}, {910, 515, 100, 50}},
-        {"top-left corner, offset in", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {1, 1}, {770, 570, 100, 50}},
-        {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {1, 1}, {770, 460, 380, 160}},
-        {"stretched across, fixed height", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 10}, {0, 30}, {1, 1}, {760, 535, 400, 30}},
+        {"centred point anchor",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {1, 1},
+         {910, 515, 100, 50}},
+        {"top-left corner, offset in",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {10, -20},
+         {100, 50},
+         {1, 1},
+         {770, 570, 100, 50}},
+        {"stretched with insets",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -40},
+         {1, 1},
+         {770, 460, 380, 160}},
+        {"stretched across, fixed height",
+         {0, 0.5f},
+         {1, 0.5f},
+         {0.5f, 0.5f},
+         {0, 10},
+         {0, 30},
+         {1, 1},
+         {760, 535, 400, 30}},
         {"bottom-right pivot", {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {50, 50}, {1, 1}, {1105, 445, 50, 50}},
-        {"scaled about a centre pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {2, 2}, {860, 490, 200, 100}},
-        {"scaled about a corner pivot", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 50}, {0.5f, 0.5f}, {760, 440, 50, 25}},
-        {"anchors spanning the right half", {0.5f, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {960, 440, 200, 200}},
+        {"scaled about a centre pivot",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {2, 2},
+         {860, 490, 200, 100}},
+        {"scaled about a corner pivot",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {100, 50},
+         {0.5f, 0.5f},
+         {760, 440, 50, 25}},
+        {"anchors spanning the right half",
+         {0.5f, 0},
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {1, 1},
+         {960, 440, 200, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,23 +181,44 @@ struct GridCase {
 TEST(GridLayoutGroup, PlacesChildrenByCornerAxisAndConstraint) {
     using G = GridLayoutGroup;
     const GridCase cases[] = {
-        {"3 columns from the top left", G::Corner::UpperLeft, G::Axis::Horizontal, G::Constraint::FixedColumnCount, 3,
+        {"3 columns from the top left",
+         G::Corner::UpperLeft,
+         G::Axis::Horizontal,
+         G::Constraint::FixedColumnCount,
+         3,
          {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
-        {"3 columns from the top right", G::Corner::UpperRight, G::Axis::Horizontal, G::Constraint::FixedColumnCount, 3,
+        {"3 columns from the top right",
+         G::Corner::UpperRight,
+         G::Axis::Horizontal,
+         G::Constraint::FixedColumnCount,
+         3,
          {{2, 0}, {1, 0}, {0, 0}, {2, 1}, {1, 1}}},
-        {"3 columns from the bottom left", G::Corner::LowerLeft, G::Axis::Horizontal, G::Constraint::FixedColumnCount, 3,
+        {"3 columns from the bottom left",
+         G::Corner::LowerLeft,
+         G::Axis::Horizontal,
+         G::Constraint::FixedColumnCount,
+         3,
          {{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}}},
-        {"2 rows, filling down first", G::Corner::UpperLeft, G::Axis::Vertical, G::Constraint::FixedRowCount, 2,
+        {"2 rows, filling down first",
+         G::Corner::UpperLeft,
+         G::Axis::Vertical,
+         G::Constraint::FixedRowCount,
+         2,
          {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}}},
         // 520 wide with 100 cells and 10 spacing fits 4 columns.
-        {"flexible columns from the width", G::Corner::UpperLeft, G::Axis::Horizontal, G::Constraint::Flexible, 0,
+        {"flexible columns from the width",
+         G::Corner::UpperLeft,
+         G::Axis::Horizontal,
+         G::Constraint::Flexible,
+         0,
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine engine;
         Canvas* canvas = ui::CreateCanvas("Canvas");
-        RectTransform* gridRt = ui::MakeRect(canvas->transform(), "Grid", ui::kBottomLeft, {0, 0}, {520, 400});
+        RectTransform* gridRt =
+            ui::MakeRect(canvas->transform(), "Grid", ui::kBottomLeft, {0, 0}, {520, 400});
         auto* grid = gridRt->gameObject()->AddComponent<GridLayoutGroup>();
         grid->cellSize = {100, 80};
         grid->spacing = {10, 20};
@@ -158,7 +228,8 @@ TEST(GridLayoutGroup, PlacesChildrenByCornerAxisAndConstraint) {
         grid->constraint = c.constraint;
         grid->constraintCount = c.count;
         std::vector<RectTransform*> kids;
-        for (int i = 0; i < 5; ++i) kids.push_back(ui::MakeRect(gridRt->transform(), "Cell", ui::kCenter, {}, {1, 1}));
+        for (int i = 0; i < 5; ++i)
+            kids.push_back(ui::MakeRect(gridRt->transform(), "Cell", ui::kCenter, {}, {1, 1}));
         // An inactive child takes no cell.
         ui::MakeRect(gridRt->transform(), "Hidden", ui::kCenter, {}, {1, 1})->gameObject()->SetActive(false);
         grid->SetLayout();
