@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include <fmt/format.h>
@@ -35,6 +36,10 @@ bool CheckValue(const Json& v, int depth, int maxDepth, std::size_t& leaves, Ref
     }
     if (v.is_null()) {
         why = {400, "null inside a value is not stored"};
+        return false;
+    }
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        why = {400, "numbers must be finite"};
         return false;
     }
     if (v.is_string() && v.get_ref<const std::string&>().size() > limits::kMaxStringBytes) {

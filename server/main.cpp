@@ -40,6 +40,8 @@ bool ParseListen(const std::string& s, Options& o) {
     int p = std::stoi(port);
     if (p > 65535) return false;
     o.host = s.substr(0, colon);
+    // "[::1]:8080": the brackets only separate the address from the port.
+    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
     o.port = p;
     return true;
 }
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
     } else if (!server.bind_to_port(opt.host, port)) {
         return Fail(fmt::format("cannot listen on {}:{}", opt.host, port));
     }
-    std::printf("listening on %s:%d\n", opt.host.c_str(), port);
+    const bool v6 = opt.host.find(':') != std::string::npos;
+    std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", opt.host.c_str(), v6 ? "]" : "", port);
     std::fflush(stdout);
 
     std::atomic<bool> listenEnded{false};

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "crypto.h"
 #include "pool.h"
 #include "storage.h"
 #include "tree.h"
@@ -175,7 +176,7 @@ public:
         return Run([&](Connection& c) -> std::optional<Account> {
             auto r = c.Exec("SELECT user_id, display_name, secret_hash FROM accounts WHERE account_id = $1",
                             {Text(accountId)});
-            if (r.Rows() == 0 || r.Get(0, 2) != secretHash) return std::nullopt;
+            if (r.Rows() == 0 || !ConstantTimeEquals(r.Get(0, 2), secretHash)) return std::nullopt;
             return Account{accountId, r.Get(0, 0), r.Get(0, 1)};
         });
     }

@@ -44,9 +44,19 @@ void SendJson(Response& res, const Json& body, int status = 200) {
     res.set_content(body.dump(), kJson);
 }
 
+// A request path as it may go into the log: decoded paths can hold control characters.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 200)) {
+        auto u = static_cast<unsigned char>(c);
+        out.push_back(u < 0x20 || u == 0x7f ? '?' : c);
+    }
+    return out;
+}
+
 // Every refusal: one log line and {"error": "..."}; nothing has been changed when it is sent.
 void Refuse(const Request& req, Response& res, int status, const std::string& error) {
-    LogLine(fmt::format("{} {} -> {}: {}", req.method, req.path.substr(0, 200), status, error));
+    LogLine(fmt::format("{} {} -> {}: {}", req.method, Printable(req.path), status, error));
     if (status == 401) res.set_header("WWW-Authenticate", "Bearer");
     SendJson(res, Json{{"error", error}}, status);
 }
@@ -293,7 +303,7 @@ public:
                 bool ok = (value.is_string() && (value.get_ref<const std::string&>().empty() ||
                                                  IsCleanText(value.get_ref<const std::string&>(),
                                                              limits::kMaxEventValueBytes))) ||
-                          value.is_number();
+                          (value.is_number() && std::isfinite(value.get<double>()));
                 if (!ok) return Refuse(req, res, 400, "parameter values are strings of at most 100 bytes or numbers");
             }
             params = *p;
@@ -446,10 +456,10 @@ void CloudService::Install(httplib::Server& server) {
             try {
                 ((*handlers).*m)(req, res);
             } catch (const StorageError& e) {
-                LogLine(fmt::format("{} {}: storage: {}", req.method, req.path.substr(0, 200), e.what()));
+                LogLine(fmt::format("{} {}: storage: {}", req.method, Printable(req.path), e.what()));
                 SendJson(res, Json{{"error", "storage unavailable, try again"}}, 503);
             } catch (const std::exception& e) {
-                LogLine(fmt::format("{} {}: {}", req.method, req.path.substr(0, 200), e.what()));
+                LogLine(fmt::format("{} {}: {}", req.method, Printable(req.path), e.what()));
                 SendJson(res, Json{{"error", "internal error"}}, 500);
             }
         };
@@ -483,7 +493,7 @@ void CloudService::Install(httplib::Server& server) {
                                 : res.status == 413 ? fmt::format("body larger than {} bytes", limits::kMaxPayloadBytes)
                                 : res.status == 400 ? "bad request"
                                                     : fmt::format("HTTP {}", res.status);
-            if (res.status != 404) LogLine(fmt::format("{} {} -> {}: {}", req.method, req.path.substr(0, 200), res.status, error));
+            if (res.status != 404) LogLine(fmt::format("{} {} -> {}: {}", req.method, Printable(req.path), res.status, error));
             res.set_content(Json{{"error", error}}.dump(), kJson);
         }
         return httplib::Server::HandlerResponse::Handled;

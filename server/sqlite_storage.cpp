@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "crypto.h"
 #include "pool.h"
 #include "storage.h"
 #include "tree.h"
@@ -200,7 +201,7 @@ public:
         Statement s(*c, "SELECT user_id, display_name, secret_hash FROM accounts WHERE account_id = ?1");
         s.Bind(accountId);
         if (!s.Step()) return std::nullopt;
-        if (s.Text(2) != secretHash) return std::nullopt;
+        if (!ConstantTimeEquals(s.Text(2), secretHash)) return std::nullopt;
         return Account{accountId, s.Text(0), s.Text(1)};
     }
 

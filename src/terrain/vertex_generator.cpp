@@ -66,7 +66,7 @@ std::optional<std::vector<Vector3>> VertexGenerator::GenerateKeyVerticies(bool u
     const float end = CurrentLocation + rule->MeshLength;
 
     while (CurrentLocation < end) {
-        if (rule->SelectedTerrainLength == TerrainLength::Fixed && DistanceTraveledSinceRuleStart() >= rule->RuleLength)
+        if (rule->SelectedTerrainLength == TerrainLength::Fixed && DistanceTraveledSinceRuleStart() > rule->RuleLength)
             break;  // the piece ends early at the hand-over
         float step = GetKeyVertexStepSize1();
         const bool levelStream = LevelID >= 1 && LevelID <= 5;

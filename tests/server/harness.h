@@ -352,6 +352,9 @@ public:
         return Conninfo(name);
     }
 
+    // Stops and starts the cluster with the same settings; open client connections are cut.
+    bool Restart() { return Pg({bin_ + "/pg_ctl", "-D", *dir_ / "data", "-m", "fast", "-w", "-t", "60", "restart"}); }
+
     std::string Conninfo(const std::string& db) const {
         return "host=" + sock_ + " port=" + std::to_string(port_) + " user=postgres dbname=" + db;
     }

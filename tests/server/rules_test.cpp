@@ -334,6 +334,8 @@ TEST_P(RulesTest, InputBoundsTable) {
         {"empty body", "PUT", "/db/" + row + ".json", "", 400},
         {"trailing bytes", "PUT", "/db/" + row + ".json", R"({"currentCoins":1,"firebaseUsername":"a"} x)", 400},
         {"invalid UTF-8", "PUT", "/db/" + row + ".json", "{\"currentCoins\":1,\"firebaseUsername\":\"\xff\"}", 400},
+        {"number beyond double range", "PUT", "/db/" + row + ".json", R"({"currentCoins":1e400,"firebaseUsername":"a"})",
+         400},
         {"array value", "PUT", "/db/" + row + ".json", R"({"currentCoins":[1],"firebaseUsername":"a"})", 400},
         {"dotted key", "PUT", "/db/users/RefDb/{A}/referStatus.json", R"({"claimed.Referral":"yes"})", 400},
         {"empty segment", "PUT", "/db/users//RefDb/{A}/referStatus.json", R"({"claimedReferral":"yes"})", 400},

@@ -115,6 +115,7 @@ TEST_P(ServicesTest, AnalyticsStoresOneRowPerAcceptedEvent) {
         {R"({"name":"e","parameters":{"list":[1]}})", 400},
         {R"({"name":"e","parameters":{"v":")" + std::string(101, 'v') + "\"}}", 400},
         {R"("just a string")", 400},
+        {R"({"name":"e","parameters":{"v":1e400}})", 400},
     };
     for (const auto& [body, status] : refused) {
         EXPECT_EQ(http_.Post(url, body).status, status) << body;

@@ -205,5 +205,34 @@ TEST_P(SharedDatabaseTest, OneTimeCodesAndFirstWritesHoldAcrossServers) {
 
 INSTANTIATE_ON_BOTH_BACKENDS(SharedDatabaseTest);
 
+// A database restart cuts every pooled connection; the server reconnects instead of failing on.
+class PostgresRestartTest : public CloudTest {};
+
+TEST_P(PostgresRestartTest, ServerReconnectsAfterTheDatabaseRestarts) {
+    ServerProcess* s = StartServer();
+    ASSERT_NE(s, nullptr);
+    Player p = NewPlayer(*s, "Ann");
+    const std::string row = s->url() + "/db/users/AllTimeScores/" + p.userId + ".json";
+    const std::string file = s->url() + "/files/user/" + p.userId + "/newPlayer.data";
+    ASSERT_EQ(http_.Put(row, R"({"currentCoins":1,"firebaseUsername":"Ann"})", p.idToken).status, 200);
+
+    std::string error;
+    bool absent = false;
+    PgCluster* cluster = PgEnvironment::Cluster(error, absent);
+    ASSERT_NE(cluster, nullptr) << error;
+    ASSERT_TRUE(cluster->Restart());
+
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("request " + std::to_string(i));
+        Json body = {{"currentCoins", 100 + i}, {"firebaseUsername", "Ann"}};
+        Reply r = http_.Put(row, body.dump(), p.idToken);
+        ASSERT_EQ(r.status, 200) << r.body;
+        ASSERT_EQ(http_.Put(file, "profile " + std::to_string(i), p.idToken, "application/octet-stream").status, 200);
+    }
+    EXPECT_EQ(http_.Get(file, p.idToken).body, "profile 9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresRestartTest, ::testing::Values(Backend::Postgres), BackendName);
+
 }  // namespace
 }  // namespace rov::cloudtest

@@ -172,7 +172,7 @@ float SteepestSlope(int level, float distance, int* emptyPieces) {
     Vector3 end{};
     float steepest = 0.0f;
     *emptyPieces = 0;
-    while (end.x < distance) {
+    for (int piece = 0; piece < 10000 && end.x < distance; ++piece) {
         const float angle = vg.CurrentTerrainRule->Angle;
         auto keys = vg.GenerateKeyVerticies(true);
         if (!keys) break;

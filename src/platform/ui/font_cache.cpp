@@ -18,6 +18,7 @@ constexpr size_t kMaxLines = 1024;
 struct FontStore {
     std::map<std::pair<bool, int>, TTF_Font*> fonts;
     bool warned = false;
+    bool ttfReference = false;
 };
 // Kept for the whole run on purpose: closing fonts after SDL_ttf shut down at exit would crash.
 FontStore& Fonts() {
@@ -107,10 +108,15 @@ TTF_Font* UIFont(bool bold, int px) {
     FontStore& s = Fonts();
     auto key = std::make_pair(bold, px);
     if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (!s.warned) Log::Error("ui: text unavailable, SDL_ttf did not start: {}", TTF_GetError());
-        s.warned = true;
-        return nullptr;
+    // The UI holds its own reference on SDL_ttf for the whole process: the renderer's fonts come
+    // and go with each renderer, and its TTF_Quit must not pull the library out from under ours.
+    if (!s.ttfReference) {
+        if (TTF_Init() != 0) {
+            if (!s.warned) Log::Error("ui: text unavailable, SDL_ttf did not start: {}", TTF_GetError());
+            s.warned = true;
+            return nullptr;
+        }
+        s.ttfReference = true;
     }
     TTF_Font* f = TTF_OpenFont(FontPath(bold).c_str(), px);
     if (!f) {
