@@ -126,7 +126,8 @@ bool RunSetup(const std::string& name, const std::string& db, int servers, const
         const std::string table = kTables[i % 7];
         const bool coins = i % 7 < 2;
         Json row = {{coins ? "currentCoins" : "maxDistance", 1000 + i}, {"firebaseUsername", p.displayName}};
-        return http.Put(url(c) + "/db/users/" + table + "/" + p.userId + ".json", row.dump(), p.idToken).status;
+        return http.Put(url(c) + "/db/users/" + table + "/" + p.userId + ".json", row.dump(), p.idToken)
+            .status;
     });
     Print(name, "score rows", rows);
 
@@ -135,8 +136,9 @@ bool RunSetup(const std::string& name, const std::string& db, int servers, const
     for (auto& ch : profile) ch = static_cast<char>(rng() & 0xff);
     Figures uploads = Measure(o.clients, o.requests, [&](Http& http, int c, int) {
         const Player& p = players[static_cast<std::size_t>(c)];
-        return http.Put(url(c) + "/files/user/" + p.userId + "/newPlayer.data", profile, p.idToken,
-                        "application/octet-stream")
+        return http
+            .Put(url(c) + "/files/user/" + p.userId + "/newPlayer.data", profile, p.idToken,
+                 "application/octet-stream")
             .status;
     });
     Print(name, "profile uploads", uploads);
@@ -166,14 +168,15 @@ int main(int argc, char** argv) {
         } else if (a == "--no-postgres") {
             o.postgres = false;
         } else {
-            std::fprintf(stderr,
-                         "usage: bench_cloud_load [--clients N] [--requests N] [--profile-bytes N] [--no-postgres]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_cloud_load [--clients N] [--requests N] [--profile-bytes N] [--no-postgres]\n");
             return 2;
         }
     }
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    std::printf("rovanta-cloud load: %d clients x %d requests per workload, profile %zu bytes, loopback\n", o.clients,
-                o.requests, o.profileBytes);
+    std::printf("rovanta-cloud load: %d clients x %d requests per workload, profile %zu bytes, loopback\n",
+                o.clients, o.requests, o.profileBytes);
     bool ok = true;
     {
         TempDir dir("rovanta-load");
@@ -194,8 +197,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
-            ok = RunSetup(servers == 1 ? "PostgreSQL, 1 server" : "PostgreSQL, 2 servers sharing it", db, servers, o,
-                          dir) &&
+            ok = RunSetup(servers == 1 ? "PostgreSQL, 1 server" : "PostgreSQL, 2 servers sharing it", db,
+                          servers, o, dir) &&
                  ok;
         }
     }

@@ -40,8 +40,8 @@ bool IsAchievementId(const std::string& s) {
 }  // namespace
 
 const std::vector<std::string>& RemoteConfigKeys() {
-    static const std::vector<std::string> keys{"version_control_code", "version_control_code2", "useDaily",
-                                               "useReferral",          "useSite",               "useAds"};
+    static const std::vector<std::string> keys{
+        "version_control_code", "version_control_code2", "useDaily", "useReferral", "useSite", "useAds"};
     return keys;
 }
 
@@ -51,8 +51,8 @@ std::optional<Config> ParseConfig(const std::string& text, std::string& error) {
         error = "config: not a JSON object";
         return std::nullopt;
     }
-    static const std::vector<std::string> known{"remoteConfig", "authCodeSeconds", "tokenSeconds",
-                                                "clockOffsetSeconds", "operatorToken", "achievements",
+    static const std::vector<std::string> known{"remoteConfig",       "authCodeSeconds", "tokenSeconds",
+                                                "clockOffsetSeconds", "operatorToken",   "achievements",
                                                 "workerThreads"};
     for (const auto& [key, value] : j.items()) {
         if (std::find(known.begin(), known.end(), key) == known.end()) {
@@ -79,7 +79,8 @@ std::optional<Config> ParseConfig(const std::string& text, std::string& error) {
         if (!t.is_string() || t.get_ref<const std::string&>().size() < 16 ||
             !IsCleanText(t.get_ref<const std::string&>(), 256) ||
             t.get_ref<const std::string&>().find(' ') != std::string::npos) {
-            error = "config: \"operatorToken\" must be a string of 16 to 256 printable characters without spaces";
+            error =
+                "config: \"operatorToken\" must be a string of 16 to 256 printable characters without spaces";
             return std::nullopt;
         }
         c.operatorToken = t.get<std::string>();

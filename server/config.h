@@ -12,12 +12,12 @@ namespace rov::cloud {
 struct Config {
     // Remote configuration served at GET /config (only the keys the game knows).
     std::map<std::string, std::string> remoteConfig;
-    int authCodeSeconds = 300;     // a game-services auth code is redeemable this long
-    int tokenSeconds = 3600;       // id tokens and game-services session tokens live this long
+    int authCodeSeconds = 300;            // a game-services auth code is redeemable this long
+    int tokenSeconds = 3600;              // id tokens and game-services session tokens live this long
     std::int64_t clockOffsetSeconds = 0;  // moves GET /time (until an operator sets it through /admin/clock)
-    std::string operatorToken;     // empty: the /admin endpoints are closed
+    std::string operatorToken;            // empty: the /admin endpoints are closed
     std::vector<std::string> achievements{"achievement_oopsie"};
-    int workerThreads = 32;        // request threads (and at most as many database connections)
+    int workerThreads = 32;  // request threads (and at most as many database connections)
 };
 
 // The keys GET /config may carry.

@@ -86,7 +86,8 @@ std::optional<std::vector<std::string>> SplitPath(std::string_view path, bool (*
     std::size_t start = 0;
     while (true) {
         std::size_t slash = path.find('/', start);
-        std::string_view seg = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        std::string_view seg =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         if (seg.empty()) {
             why = {400, "empty path segment"};
             return std::nullopt;

@@ -14,7 +14,8 @@ const std::vector<BoardInfo>& Boards() {
         std::vector<BoardInfo> b{{"AllTimeScores", "All-time coins", "coins", "currentCoins"},
                                  {"DecUScores", "Season coins", "coins", "currentCoins"}};
         for (int i = 1; i <= 5; ++i) {
-            b.push_back({fmt::format("DecUMap{}", i), fmt::format("Level {} best distance", i), "m", "maxDistance"});
+            b.push_back(
+                {fmt::format("DecUMap{}", i), fmt::format("Level {} best distance", i), "m", "maxDistance"});
         }
         return b;
     }();
@@ -32,7 +33,8 @@ std::vector<ScoreRow> RowsFromTable(const Json& table, const std::string& field)
             n->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             continue;
         auto name = row.find("firebaseUsername");
-        rows.push_back({uid, (name != row.end() && name->is_string()) ? name->get<std::string>() : std::string(),
+        rows.push_back({uid,
+                        (name != row.end() && name->is_string()) ? name->get<std::string>() : std::string(),
                         n->get<std::int64_t>()});
     }
     std::sort(rows.begin(), rows.end(), [](const ScoreRow& a, const ScoreRow& b) {
@@ -48,12 +50,23 @@ std::string HtmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -116,7 +129,8 @@ std::string RenderLeaderboardPage(const std::vector<std::pair<BoardInfo, std::ve
         "<header><h1>Rovanta leaderboards</h1><p>{}</p></header>\n<main>\n",
         kStyle, currentUser.empty() ? "Best drivers of every table" : "Your rows are highlighted");
     for (const auto& [board, rows] : boards) {
-        html += fmt::format("<section id=\"{}\"><h2>{}</h2>\n", HtmlEscape(board.table), HtmlEscape(board.title));
+        html +=
+            fmt::format("<section id=\"{}\"><h2>{}</h2>\n", HtmlEscape(board.table), HtmlEscape(board.title));
         if (rows.empty()) {
             html += "<div class=\"empty\">No scores yet</div></section>\n";
             continue;

@@ -1,10 +1,11 @@
 // rovanta-cloud: the game's cloud backend.
-//   rovanta-cloud [--listen HOST:PORT] [--db sqlite:PATH | --db postgresql://... | --db CONNINFO] [--config FILE]
+//   rovanta-cloud [--listen HOST:PORT] [--db sqlite:PATH | --db postgresql://... | --db CONNINFO] [--config
+//   FILE]
 // Port 0 picks a free port. The first line on standard output is always "listening on HOST:PORT".
 #include <httplib.h>
 
-#include <atomic>
 #include <sys/socket.h>
+#include <atomic>
 
 #include <csignal>
 #include <cstdio>
@@ -41,7 +42,8 @@ bool ParseListen(const std::string& s, Options& o) {
     if (p > 65535) return false;
     o.host = s.substr(0, colon);
     // "[::1]:8080": the brackets only separate the address from the port.
-    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']')
+        o.host = o.host.substr(1, o.host.size() - 2);
     o.port = p;
     return true;
 }
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a == "--listen") {
-            if (!value(v) || !ParseListen(v, opt)) return Fail("--listen needs HOST:PORT\n" + std::string(kUsage));
+            if (!value(v) || !ParseListen(v, opt))
+                return Fail("--listen needs HOST:PORT\n" + std::string(kUsage));
         } else if (a == "--db") {
             if (!value(opt.db) || opt.db.empty()) return Fail("--db needs a value\n" + std::string(kUsage));
         } else if (a == "--config") {

@@ -12,13 +12,13 @@ namespace rov::cloud {
 
 template <class Conn>
 class ConnectionPool {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Conn>()>;
 
     ConnectionPool(Factory factory, std::size_t max) : factory_(std::move(factory)), max_(max ? max : 1) {}
 
     class Lease {
-    public:
+      public:
         Lease(ConnectionPool* pool, std::unique_ptr<Conn> conn) : pool_(pool), conn_(std::move(conn)) {}
         Lease(Lease&&) = default;
         Lease& operator=(Lease&&) = delete;
@@ -30,7 +30,7 @@ public:
         Conn* operator->() { return conn_.get(); }
         void MarkBroken() { broken_ = true; }
 
-    private:
+      private:
         ConnectionPool* pool_;
         std::unique_ptr<Conn> conn_;
         bool broken_ = false;
@@ -56,7 +56,7 @@ public:
         }
     }
 
-private:
+  private:
     void Release(std::unique_ptr<Conn> conn, bool broken) {
         std::lock_guard lock(mutex_);
         if (broken) {

@@ -58,16 +58,22 @@ struct Param {
     bool null = false;
 };
 
-Param Text(std::string v) { return {std::move(v)}; }
-Param Int(std::int64_t v) { return {std::to_string(v)}; }
-Param Bytes(std::string v) { return {std::move(v), true}; }
+Param Text(std::string v) {
+    return {std::move(v)};
+}
+Param Int(std::int64_t v) {
+    return {std::to_string(v)};
+}
+Param Bytes(std::string v) {
+    return {std::move(v), true};
+}
 Param NullableText(std::string v) {
     bool null = v.empty();
     return {std::move(v), false, null};
 }
 
 class Result {
-public:
+  public:
     explicit Result(PGresult* r) : r_(r) {}
     ~Result() { PQclear(r_); }
     Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
@@ -84,12 +90,12 @@ public:
         return (n && *n) ? std::atoi(n) : 0;
     }
 
-private:
+  private:
     PGresult* r_;
 };
 
 class Connection {
-public:
+  public:
     explicit Connection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -121,7 +127,7 @@ public:
                                   lengths.data(), formats.data(), binaryResult ? 1 : 0));
     }
 
-private:
+  private:
     Result Check(PGresult* r) {
         auto status = PQresultStatus(r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Result(r);
@@ -148,7 +154,7 @@ std::int64_t PathLockKey(const std::string& path) {
 }
 
 class PostgresStorage final : public Storage {
-public:
+  public:
     PostgresStorage(std::string conninfo, std::size_t maxConnections)
         : conninfo_(std::move(conninfo)),
           pool_([this] { return std::make_unique<Connection>(conninfo_); }, maxConnections) {
@@ -165,9 +171,10 @@ public:
 
     bool CreateAccount(const Account& a, const std::string& secretHash, Millis now) override {
         return Run([&](Connection& c) {
-            return c.Exec("INSERT INTO accounts(account_id, secret_hash, user_id, display_name, created_at) "
-                          "VALUES($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING",
-                          {Text(a.accountId), Text(secretHash), Text(a.userId), Text(a.displayName), Int(now)})
+            return c.Exec(
+                        "INSERT INTO accounts(account_id, secret_hash, user_id, display_name, created_at) "
+                        "VALUES($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING",
+                        {Text(a.accountId), Text(secretHash), Text(a.userId), Text(a.displayName), Int(now)})
                        .Affected() == 1;
         });
     }
@@ -200,7 +207,8 @@ public:
         // the row gone.
         return Run([&](Connection& c) -> std::optional<Account> {
             auto r = c.Exec(
-                "WITH used AS (DELETE FROM auth_codes WHERE code_hash = $1 AND expires_at > $2 RETURNING account_id) "
+                "WITH used AS (DELETE FROM auth_codes WHERE code_hash = $1 AND expires_at > $2 RETURNING "
+                "account_id) "
                 "SELECT a.account_id, a.user_id, a.display_name FROM accounts a JOIN used u "
                 "ON a.account_id = u.account_id",
                 {Text(codeHash), Int(now)});
@@ -222,7 +230,8 @@ public:
         return Run([&](Connection& c) -> std::optional<Account> {
             auto r = c.Exec(
                 "SELECT a.account_id, a.user_id, a.display_name FROM tokens t JOIN accounts a "
-                "ON a.account_id = t.account_id WHERE t.token_hash = $1 AND t.kind = $2 AND t.expires_at > $3",
+                "ON a.account_id = t.account_id WHERE t.token_hash = $1 AND t.kind = $2 AND t.expires_at > "
+                "$3",
                 {Text(tokenHash), Int(static_cast<int>(kind)), Int(now)});
             if (r.Rows() == 0) return std::nullopt;
             return Account{r.Get(0, 0), r.Get(0, 1), r.Get(0, 2)};
@@ -237,20 +246,24 @@ public:
         });
     }
 
-    bool UnlockAchievement(const std::string& accountId, const std::string& achievementId, Millis now) override {
+    bool UnlockAchievement(const std::string& accountId, const std::string& achievementId,
+                           Millis now) override {
         return Run([&](Connection& c) {
-            return c.Exec("INSERT INTO achievements(account_id, achievement_id, unlocked_at) VALUES($1, $2, $3) "
-                          "ON CONFLICT DO NOTHING",
-                          {Text(accountId), Text(achievementId), Int(now)})
+            return c.Exec(
+                        "INSERT INTO achievements(account_id, achievement_id, unlocked_at) VALUES($1, $2, "
+                        "$3) "
+                        "ON CONFLICT DO NOTHING",
+                        {Text(accountId), Text(achievementId), Int(now)})
                        .Affected() == 1;
         });
     }
 
     std::vector<std::pair<std::string, Millis>> Achievements(const std::string& accountId) override {
         return Run([&](Connection& c) {
-            auto r = c.Exec("SELECT achievement_id, unlocked_at FROM achievements WHERE account_id = $1 "
-                            "ORDER BY unlocked_at, achievement_id",
-                            {Text(accountId)});
+            auto r = c.Exec(
+                "SELECT achievement_id, unlocked_at FROM achievements WHERE account_id = $1 "
+                "ORDER BY unlocked_at, achievement_id",
+                {Text(accountId)});
             std::vector<std::pair<std::string, Millis>> out;
             for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Get(i, 0), r.GetInt(i, 1));
             return out;
@@ -259,11 +272,13 @@ public:
 
     std::vector<DbLeaf> DbRead(const std::string& path) override {
         return Run([&](Connection& c) {
-            auto r = path.empty()
-                         ? c.Exec("SELECT path, value FROM db_nodes ORDER BY path", {})
-                         : c.Exec("SELECT path, value FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
-                                  "ORDER BY path",
-                                  {Text(path), Text(tree::BelowLow(path)), Text(tree::BelowHigh(path))});
+            auto r =
+                path.empty()
+                    ? c.Exec("SELECT path, value FROM db_nodes ORDER BY path", {})
+                    : c.Exec(
+                          "SELECT path, value FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
+                          "ORDER BY path",
+                          {Text(path), Text(tree::BelowLow(path)), Text(tree::BelowHigh(path))});
             std::vector<DbLeaf> out;
             out.reserve(static_cast<std::size_t>(r.Rows()));
             for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Get(i, 0), r.Get(i, 1)});
@@ -289,19 +304,23 @@ public:
         });
     }
 
-    void PutFile(const std::string& userId, const std::string& name, const std::string& bytes, Millis now) override {
+    void PutFile(const std::string& userId, const std::string& name, const std::string& bytes,
+                 Millis now) override {
         Run([&](Connection& c) {
-            c.Exec("INSERT INTO files(user_id, name, data, updated_at) VALUES($1, $2, $3, $4) "
-                   "ON CONFLICT(user_id, name) DO UPDATE SET data = EXCLUDED.data, updated_at = EXCLUDED.updated_at",
-                   {Text(userId), Text(name), Bytes(bytes), Int(now)});
+            c.Exec(
+                "INSERT INTO files(user_id, name, data, updated_at) VALUES($1, $2, $3, $4) "
+                "ON CONFLICT(user_id, name) DO UPDATE SET data = EXCLUDED.data, updated_at = "
+                "EXCLUDED.updated_at",
+                {Text(userId), Text(name), Bytes(bytes), Int(now)});
             return 0;
         });
     }
 
     std::optional<std::string> GetFile(const std::string& userId, const std::string& name) override {
         return Run([&](Connection& c) -> std::optional<std::string> {
-            auto r = c.Exec("SELECT data FROM files WHERE user_id = $1 AND name = $2", {Text(userId), Text(name)},
-                            /*binaryResult=*/true);
+            auto r =
+                c.Exec("SELECT data FROM files WHERE user_id = $1 AND name = $2", {Text(userId), Text(name)},
+                       /*binaryResult=*/true);
             if (r.Rows() == 0) return std::nullopt;
             return r.Get(0, 0);
         });
@@ -317,8 +336,9 @@ public:
 
     std::vector<AnalyticsEvent> RecentAnalytics(std::size_t limit) override {
         return Run([&](Connection& c) {
-            auto r = c.Exec("SELECT id, at, user_id, name, parameters FROM analytics ORDER BY id DESC LIMIT $1",
-                            {Int(static_cast<std::int64_t>(limit))});
+            auto r =
+                c.Exec("SELECT id, at, user_id, name, parameters FROM analytics ORDER BY id DESC LIMIT $1",
+                       {Int(static_cast<std::int64_t>(limit))});
             std::vector<AnalyticsEvent> out;
             for (int i = 0; i < r.Rows(); ++i) {
                 out.push_back({r.GetInt(i, 0), r.GetInt(i, 1), r.IsNull(i, 2) ? std::string() : r.Get(i, 2),
@@ -338,14 +358,15 @@ public:
 
     void SetSetting(const std::string& key, const std::string& value) override {
         Run([&](Connection& c) {
-            c.Exec("INSERT INTO settings(key, value) VALUES($1, $2) "
-                   "ON CONFLICT(key) DO UPDATE SET value = EXCLUDED.value",
-                   {Text(key), Text(value)});
+            c.Exec(
+                "INSERT INTO settings(key, value) VALUES($1, $2) "
+                "ON CONFLICT(key) DO UPDATE SET value = EXCLUDED.value",
+                {Text(key), Text(value)});
             return 0;
         });
     }
 
-private:
+  private:
     // One statement (or a few that need no atomicity) on a pooled connection; a connection lost
     // since its last use is replaced once.
     template <class F>
@@ -409,15 +430,18 @@ private:
             c.Exec("DELETE FROM db_nodes");
             return;
         }
-        c.Exec("DELETE FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) OR path = ANY($4::text[])",
-               {Text(path), Text(tree::BelowLow(path)), Text(tree::BelowHigh(path)), Text(ArrayLiteral(path))});
+        c.Exec(
+            "DELETE FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) OR path = ANY($4::text[])",
+            {Text(path), Text(tree::BelowLow(path)), Text(tree::BelowHigh(path)), Text(ArrayLiteral(path))});
     }
 
     static bool Occupied(Connection& c, const std::string& path) {
         if (path.empty()) return c.Exec("SELECT 1 FROM db_nodes LIMIT 1").Rows() > 0;
-        return c.Exec("SELECT 1 FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
-                      "OR path = ANY($4::text[]) LIMIT 1",
-                      {Text(path), Text(tree::BelowLow(path)), Text(tree::BelowHigh(path)), Text(ArrayLiteral(path))})
+        return c.Exec(
+                    "SELECT 1 FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
+                    "OR path = ANY($4::text[]) LIMIT 1",
+                    {Text(path), Text(tree::BelowLow(path)), Text(tree::BelowHigh(path)),
+                     Text(ArrayLiteral(path))})
                    .Rows() > 0;
     }
 
@@ -461,19 +485,6 @@ private:
 
 std::unique_ptr<Storage> OpenPostgresStorage(const std::string& conninfo, std::size_t maxConnections) {
     return std::make_unique<PostgresStorage>(conninfo, maxConnections);
-}
-
-std::unique_ptr<Storage> OpenStorage(const std::string& spec, std::size_t maxConnections) {
-    if (spec.rfind("sqlite:", 0) == 0) {
-        std::string path = spec.substr(7);
-        if (path.empty()) throw StorageError("--db sqlite: needs a file path");
-        return OpenSqliteStorage(path, maxConnections);
-    }
-    if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0 ||
-        spec.find('=') != std::string::npos)
-        return OpenPostgresStorage(spec, maxConnections);
-    throw StorageError(fmt::format("unknown --db form '{}': use sqlite:PATH, postgresql://... or a conninfo",
-                                   spec));
 }
 
 }  // namespace rov::cloud

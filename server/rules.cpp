@@ -49,7 +49,8 @@ bool IsMapTable(std::string_view table) {
 }  // namespace
 
 Verdict CheckDbRead(std::string_view me, const Path& path) {
-    if (path.size() >= 3 && path[0] == "users" && path[1] == "RefDb" && path[2] == me) return Verdict::Allow();
+    if (path.size() >= 3 && path[0] == "users" && path[1] == "RefDb" && path[2] == me)
+        return Verdict::Allow();
     return Verdict::Deny("you may read only users/RefDb/<your id>");
 }
 
@@ -95,10 +96,12 @@ Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value) {
     if (coins || IsMapTable(table)) {
         if (owner != me) return Verdict::Deny("you may write only your own score rows");
         if (path.size() != 3) return Verdict::Deny("a score row is written whole");
-        if (coins ? IsScoreRow(value, "currentCoins", FitsInt64) : IsScoreRow(value, "maxDistance", FitsInt32))
+        if (coins ? IsScoreRow(value, "currentCoins", FitsInt64)
+                  : IsScoreRow(value, "maxDistance", FitsInt32))
             return Verdict::Allow();
-        return Verdict::Deny(coins ? "row must be {\"currentCoins\": integer, \"firebaseUsername\": string}"
-                                   : "row must be {\"maxDistance\": 32-bit integer, \"firebaseUsername\": string}");
+        return Verdict::Deny(
+            coins ? "row must be {\"currentCoins\": integer, \"firebaseUsername\": string}"
+                  : "row must be {\"maxDistance\": 32-bit integer, \"firebaseUsername\": string}");
     }
     return Verdict::Deny("path not writable");
 }

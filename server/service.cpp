@@ -61,7 +61,9 @@ void Refuse(const Request& req, Response& res, int status, const std::string& er
     SendJson(res, Json{{"error", error}}, status);
 }
 
-void Refuse(const Request& req, Response& res, const Refusal& r) { Refuse(req, res, r.status, r.error); }
+void Refuse(const Request& req, Response& res, const Refusal& r) {
+    Refuse(req, res, r.status, r.error);
+}
 
 // The bearer token of the request, or empty when the header is missing or malformed.
 std::string BearerToken(const Request& req) {
@@ -75,7 +77,7 @@ std::string BearerToken(const Request& req) {
 }
 
 class Handlers {
-public:
+  public:
     Handlers(const Config& config, Storage& storage) : config_(config), storage_(storage) {}
 
     // --- game services -------------------------------------------------------------------------
@@ -89,7 +91,8 @@ public:
             if (!body->is_object()) return Refuse(req, res, 400, "body must be a JSON object");
             if (body->contains("displayName")) {
                 const Json& n = body->at("displayName");
-                if (!n.is_string() || !IsCleanText(n.get_ref<const std::string&>(), limits::kMaxDisplayNameBytes))
+                if (!n.is_string() ||
+                    !IsCleanText(n.get_ref<const std::string&>(), limits::kMaxDisplayNameBytes))
                     return Refuse(req, res, 400, "displayName must be 1-32 bytes of printable UTF-8");
                 displayName = n.get<std::string>();
             }
@@ -99,7 +102,8 @@ public:
             if (a.displayName.empty()) a.displayName = "Player " + a.userId.substr(0, 6);
             std::string secret = RandomHex(32);
             if (storage_.CreateAccount(a, Sha256Hex(secret), NowMs())) {
-                return SendJson(res, {{"accountId", a.accountId}, {"secret", secret}, {"displayName", a.displayName}});
+                return SendJson(
+                    res, {{"accountId", a.accountId}, {"secret", secret}, {"displayName", a.displayName}});
             }
         }
         throw StorageError("could not draw a free account id");
@@ -117,7 +121,8 @@ public:
         const auto& accountId = id->get_ref<const std::string&>();
         const auto& secretText = secret->get_ref<const std::string&>();
         std::optional<Account> account;
-        if (accountId.size() == 32 && IsTokenShaped(secretText)) account = storage_.CheckSecret(accountId, Sha256Hex(secretText));
+        if (accountId.size() == 32 && IsTokenShaped(secretText))
+            account = storage_.CheckSecret(accountId, Sha256Hex(secretText));
         if (!account) return Refuse(req, res, 401, "unknown account or wrong secret");
 
         const Millis now = NowMs();
@@ -176,7 +181,8 @@ public:
         Refusal why;
         auto body = ParseBody(req.body, limits::kMaxSmallBodyBytes, why);
         if (!body) return Refuse(req, res, why);
-        if (!body->is_object() || !body->contains("serverAuthCode") || !body->at("serverAuthCode").is_string())
+        if (!body->is_object() || !body->contains("serverAuthCode") ||
+            !body->at("serverAuthCode").is_string())
             return Refuse(req, res, 400, "serverAuthCode is a required string");
         const auto& code = body->at("serverAuthCode").get_ref<const std::string&>();
         std::optional<Account> account;
@@ -184,7 +190,8 @@ public:
         if (IsTokenShaped(code)) account = storage_.RedeemAuthCode(Sha256Hex(code), now);
         if (!account) return Refuse(req, res, 401, "auth code unknown, already used or expired");
         std::string token = RandomHex(32);
-        storage_.StoreToken(Sha256Hex(token), TokenKind::Cloud, account->accountId, now + config_.tokenSeconds * 1000LL);
+        storage_.StoreToken(Sha256Hex(token), TokenKind::Cloud, account->accountId,
+                            now + config_.tokenSeconds * 1000LL);
         SendJson(res, {{"idToken", token},
                        {"expiresIn", config_.tokenSeconds},
                        {"userId", account->userId},
@@ -219,7 +226,8 @@ public:
         if (!path) return Refuse(req, res, why);
         auto value = ParseBody(req.body, limits::kMaxDbBodyBytes, why);
         if (!value) return Refuse(req, res, why);
-        if (!value->is_null() && !IsStorableValue(*value, limits::kMaxJsonDepth, why)) return Refuse(req, res, why);
+        if (!value->is_null() && !IsStorableValue(*value, limits::kMaxJsonDepth, why))
+            return Refuse(req, res, why);
         Verdict v = CheckDbWrite(account->userId, *path, *value);
         if (!v.allowed) return Refuse(req, res, v.refusal);
         if (!v.requireUser.empty() && !storage_.UserExists(v.requireUser))
@@ -299,12 +307,15 @@ public:
             if (!p->is_object() || p->size() > limits::kMaxEventParameters)
                 return Refuse(req, res, 400, "parameters must be an object of at most 25 entries");
             for (const auto& [key, value] : p->items()) {
-                if (!IsEventName(key)) return Refuse(req, res, 400, "parameter names are 1-40 characters of A-Z a-z 0-9 _");
-                bool ok = (value.is_string() && (value.get_ref<const std::string&>().empty() ||
-                                                 IsCleanText(value.get_ref<const std::string&>(),
-                                                             limits::kMaxEventValueBytes))) ||
+                if (!IsEventName(key))
+                    return Refuse(req, res, 400, "parameter names are 1-40 characters of A-Z a-z 0-9 _");
+                bool ok = (value.is_string() &&
+                           (value.get_ref<const std::string&>().empty() ||
+                            IsCleanText(value.get_ref<const std::string&>(), limits::kMaxEventValueBytes))) ||
                           (value.is_number() && std::isfinite(value.get<double>()));
-                if (!ok) return Refuse(req, res, 400, "parameter values are strings of at most 100 bytes or numbers");
+                if (!ok)
+                    return Refuse(req, res, 400,
+                                  "parameter values are strings of at most 100 bytes or numbers");
             }
             params = *p;
         }
@@ -333,8 +344,9 @@ public:
         if (!Operator(req, res)) return;
         std::int64_t offset = ClockOffset();
         SendJson(res, {{"offsetSeconds", offset},
-                       {"currentDateTime", TimeReply(std::chrono::system_clock::now() + std::chrono::seconds(offset))
-                                               .at("currentDateTime")}});
+                       {"currentDateTime",
+                        TimeReply(std::chrono::system_clock::now() + std::chrono::seconds(offset))
+                            .at("currentDateTime")}});
     }
 
     void AdminPutClock(const Request& req, Response& res) {
@@ -343,7 +355,8 @@ public:
         auto body = ParseBody(req.body, limits::kMaxSmallBodyBytes, why);
         if (!body) return Refuse(req, res, why);
         constexpr std::int64_t kMax = 20LL * 366 * 24 * 3600;
-        if (!body->is_object() || !body->contains("offsetSeconds") || !body->at("offsetSeconds").is_number_integer() ||
+        if (!body->is_object() || !body->contains("offsetSeconds") ||
+            !body->at("offsetSeconds").is_number_integer() ||
             std::llabs(body->at("offsetSeconds").get<std::int64_t>()) > kMax)
             return Refuse(req, res, 400, "offsetSeconds must be an integer within 20 years");
         storage_.SetSetting(kClockSetting, std::to_string(body->at("offsetSeconds").get<std::int64_t>()));
@@ -380,7 +393,7 @@ public:
         SendJson(res, {{"events", events}});
     }
 
-private:
+  private:
     std::optional<Account> Authenticate(const Request& req, Response& res, TokenKind kind) {
         std::string token = BearerToken(req);
         if (token.empty()) {
@@ -407,7 +420,8 @@ private:
 
     static std::optional<Path> DbPath(const std::string& raw, Refusal& why) {
         constexpr std::string_view kSuffix = ".json";
-        if (raw.size() < kSuffix.size() || raw.compare(raw.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+        if (raw.size() < kSuffix.size() ||
+            raw.compare(raw.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
             why = {400, "database paths end in .json"};
             return std::nullopt;
         }
@@ -489,11 +503,13 @@ void CloudService::Install(httplib::Server& server) {
     // lines) get the same JSON error shape.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request& req, Response& res) {
         if (res.body.empty()) {
-            std::string error = res.status == 404   ? "not found"
-                                : res.status == 413 ? fmt::format("body larger than {} bytes", limits::kMaxPayloadBytes)
+            std::string error = res.status == 404 ? "not found"
+                                : res.status == 413
+                                    ? fmt::format("body larger than {} bytes", limits::kMaxPayloadBytes)
                                 : res.status == 400 ? "bad request"
                                                     : fmt::format("HTTP {}", res.status);
-            if (res.status != 404) LogLine(fmt::format("{} {} -> {}: {}", req.method, Printable(req.path), res.status, error));
+            if (res.status != 404)
+                LogLine(fmt::format("{} {} -> {}: {}", req.method, Printable(req.path), res.status, error));
             res.set_content(Json{{"error", error}}.dump(), kJson);
         }
         return httplib::Server::HandlerResponse::Handled;

@@ -12,14 +12,14 @@ class Server;
 namespace rov::cloud {
 
 class CloudService {
-public:
+  public:
     CloudService(Config config, Storage& storage) : config_(std::move(config)), storage_(storage) {}
     // Registers every route and the error handlers on `server`.
     void Install(httplib::Server& server);
 
     const Config& config() const { return config_; }
 
-private:
+  private:
     Config config_;
     Storage& storage_;
 };

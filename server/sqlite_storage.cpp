@@ -43,7 +43,7 @@ CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )SQL";
 
 class Connection {
-public:
+  public:
     explicit Connection(const std::string& path) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -90,18 +90,20 @@ public:
         return stmt;
     }
 
-    void Fail(const char* what) { throw StorageError(fmt::format("SQLite {}: {}", what, sqlite3_errmsg(db_))); }
+    void Fail(const char* what) {
+        throw StorageError(fmt::format("SQLite {}: {}", what, sqlite3_errmsg(db_)));
+    }
     int Changes() { return sqlite3_changes(db_); }
     bool InTransaction() { return !sqlite3_get_autocommit(db_); }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
 // Binds text/int/blob arguments in order and steps a statement.
 class Statement {
-public:
+  public:
     Statement(Connection& c, const char* sql) : c_(c), s_(c.Prepare(sql)) {}
     ~Statement() { sqlite3_reset(s_); }
     Statement(const Statement&) = delete;
@@ -148,7 +150,7 @@ public:
     }
     std::int64_t Int(int col) { return sqlite3_column_int64(s_, col); }
 
-private:
+  private:
     void Check(int rc) {
         if (rc != SQLITE_OK) c_.Fail("bind");
     }
@@ -159,7 +161,7 @@ private:
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when the scope is left by an exception.
 class WriteTransaction {
-public:
+  public:
     explicit WriteTransaction(Connection& c) : c_(c) { c_.Exec("BEGIN IMMEDIATE"); }
     ~WriteTransaction() {
         if (c_.InTransaction()) {
@@ -173,14 +175,15 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
     void Commit() { c_.Exec("COMMIT"); }
 
-private:
+  private:
     Connection& c_;
 };
 
 class SqliteStorage final : public Storage {
-public:
+  public:
     SqliteStorage(std::string path, std::size_t maxConnections)
-        : path_(std::move(path)), pool_([this] { return std::make_unique<Connection>(path_); }, maxConnections) {
+        : path_(std::move(path)),
+          pool_([this] { return std::make_unique<Connection>(path_); }, maxConnections) {
         auto c = pool_.Acquire();
         WriteTransaction tx(*c);
         c->Exec(kSchema);
@@ -223,7 +226,8 @@ public:
         std::string accountId;
         {
             // One statement, so the check and the consumption are a single atomic write.
-            Statement s(*c, "DELETE FROM auth_codes WHERE code_hash = ?1 AND expires_at > ?2 RETURNING account_id");
+            Statement s(
+                *c, "DELETE FROM auth_codes WHERE code_hash = ?1 AND expires_at > ?2 RETURNING account_id");
             s.Bind(codeHash).Bind(now);
             if (s.Step()) accountId = s.Text(0);
             s.Run();
@@ -235,15 +239,17 @@ public:
     void StoreToken(const std::string& tokenHash, TokenKind kind, const std::string& accountId,
                     Millis expiresAt) override {
         auto c = AcquireWriter();
-        Statement s(*c, "INSERT INTO tokens(token_hash, kind, account_id, expires_at) VALUES(?1, ?2, ?3, ?4)");
+        Statement s(*c,
+                    "INSERT INTO tokens(token_hash, kind, account_id, expires_at) VALUES(?1, ?2, ?3, ?4)");
         s.Bind(tokenHash).Bind(static_cast<std::int64_t>(kind)).Bind(accountId).Bind(expiresAt).Run();
     }
 
     std::optional<Account> CheckToken(const std::string& tokenHash, TokenKind kind, Millis now) override {
         auto c = pool_.Acquire();
-        Statement s(*c,
-                    "SELECT a.account_id, a.user_id, a.display_name FROM tokens t JOIN accounts a "
-                    "ON a.account_id = t.account_id WHERE t.token_hash = ?1 AND t.kind = ?2 AND t.expires_at > ?3");
+        Statement s(
+            *c,
+            "SELECT a.account_id, a.user_id, a.display_name FROM tokens t JOIN accounts a "
+            "ON a.account_id = t.account_id WHERE t.token_hash = ?1 AND t.kind = ?2 AND t.expires_at > ?3");
         s.Bind(tokenHash).Bind(static_cast<std::int64_t>(kind)).Bind(now);
         if (!s.Step()) return std::nullopt;
         return Account{s.Text(0), s.Text(1), s.Text(2)};
@@ -257,7 +263,8 @@ public:
         tx.Commit();
     }
 
-    bool UnlockAchievement(const std::string& accountId, const std::string& achievementId, Millis now) override {
+    bool UnlockAchievement(const std::string& accountId, const std::string& achievementId,
+                           Millis now) override {
         auto c = AcquireWriter();
         Statement s(*c,
                     "INSERT INTO achievements(account_id, achievement_id, unlocked_at) VALUES(?1, ?2, ?3) "
@@ -285,8 +292,9 @@ public:
             while (s.Step()) out.push_back({s.Text(0), s.Text(1)});
             return out;
         }
-        Statement s(*c,
-                    "SELECT path, value FROM db_nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3) ORDER BY path");
+        Statement s(
+            *c,
+            "SELECT path, value FROM db_nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3) ORDER BY path");
         s.Bind(path).Bind(tree::BelowLow(path)).Bind(tree::BelowHigh(path));
         while (s.Step()) out.push_back({s.Text(0), s.Text(1)});
         return out;
@@ -309,11 +317,13 @@ public:
         return true;
     }
 
-    void PutFile(const std::string& userId, const std::string& name, const std::string& bytes, Millis now) override {
+    void PutFile(const std::string& userId, const std::string& name, const std::string& bytes,
+                 Millis now) override {
         auto c = AcquireWriter();
         Statement s(*c,
                     "INSERT INTO files(user_id, name, data, updated_at) VALUES(?1, ?2, ?3, ?4) "
-                    "ON CONFLICT(user_id, name) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at");
+                    "ON CONFLICT(user_id, name) DO UPDATE SET data = excluded.data, updated_at = "
+                    "excluded.updated_at");
         s.Bind(userId).Bind(name).BindBlob(bytes).Bind(now).Run();
     }
 
@@ -356,7 +366,7 @@ public:
         s.Bind(key).Bind(value).Run();
     }
 
-private:
+  private:
     // Writers queue here rather than in SQLite's busy handler, whose growing sleeps would make
     // the slowest writes wait far longer than the queue is deep. (Other processes on the same
     // file still meet the busy timeout.)
@@ -388,7 +398,8 @@ private:
             .Bind(tree::BelowLow(path))
             .Bind(tree::BelowHigh(path))
             .Run();
-        for (const auto& a : tree::Ancestors(path)) Statement(c, "DELETE FROM db_nodes WHERE path = ?1").Bind(a).Run();
+        for (const auto& a : tree::Ancestors(path))
+            Statement(c, "DELETE FROM db_nodes WHERE path = ?1").Bind(a).Run();
     }
 
     static bool Occupied(Connection& c, const std::string& path) {
@@ -407,7 +418,10 @@ private:
 
     static void Insert(Connection& c, const std::vector<DbLeaf>& leaves) {
         for (const auto& leaf : leaves) {
-            Statement(c, "INSERT INTO db_nodes(path, value) VALUES(?1, ?2)").Bind(leaf.path).Bind(leaf.value).Run();
+            Statement(c, "INSERT INTO db_nodes(path, value) VALUES(?1, ?2)")
+                .Bind(leaf.path)
+                .Bind(leaf.value)
+                .Run();
         }
     }
 

@@ -45,16 +45,18 @@ struct StorageError : std::runtime_error {
 };
 
 class Storage {
-public:
+  public:
     virtual ~Storage() = default;
 
     // False when the account id or user id is already taken (the caller draws new ones).
     virtual bool CreateAccount(const Account& account, const std::string& secretHash, Millis now) = 0;
     // The account when `secretHash` matches its stored hash.
-    virtual std::optional<Account> CheckSecret(const std::string& accountId, const std::string& secretHash) = 0;
+    virtual std::optional<Account> CheckSecret(const std::string& accountId,
+                                               const std::string& secretHash) = 0;
     virtual bool UserExists(const std::string& userId) = 0;
 
-    virtual void StoreAuthCode(const std::string& codeHash, const std::string& accountId, Millis expiresAt) = 0;
+    virtual void StoreAuthCode(const std::string& codeHash, const std::string& accountId,
+                               Millis expiresAt) = 0;
     // Consumes the code: succeeds once, and only before it expires, across every server sharing the store.
     virtual std::optional<Account> RedeemAuthCode(const std::string& codeHash, Millis now) = 0;
 
@@ -65,7 +67,8 @@ public:
     virtual void PurgeExpired(Millis now) = 0;
 
     // True when newly unlocked, false when it already was.
-    virtual bool UnlockAchievement(const std::string& accountId, const std::string& achievementId, Millis now) = 0;
+    virtual bool UnlockAchievement(const std::string& accountId, const std::string& achievementId,
+                                   Millis now) = 0;
     virtual std::vector<std::pair<std::string, Millis>> Achievements(const std::string& accountId) = 0;
 
     // Leaves at `path` or below it ("" is the root).
@@ -91,7 +94,7 @@ public:
 
 // "sqlite:PATH", "postgresql://..." / "postgres://...", or a libpq conninfo ("host=... dbname=...").
 // Creates the schema when missing. Throws StorageError with a readable reason.
-std::unique_ptr<Storage> OpenStorage(const std::string& spec, std::size_t maxConnections);
+std::unique_ptr<Storage> OpenStorage(const std::string& location, std::size_t maxConnections);
 
 std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::size_t maxConnections);
 std::unique_ptr<Storage> OpenPostgresStorage(const std::string& conninfo, std::size_t maxConnections);

@@ -38,7 +38,8 @@ Json Assemble(const std::string& path, const std::vector<DbLeaf>& leaves) {
         std::size_t start = 0;
         while (true) {
             std::size_t slash = rest.find('/', start);
-            std::string key = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string key =
+                rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             if (slash == std::string::npos) {
                 (*node)[key] = std::move(value);
                 break;
@@ -60,7 +61,11 @@ std::vector<std::string> Ancestors(const std::string& path) {
     return out;
 }
 
-std::string BelowLow(const std::string& path) { return path + "/"; }
-std::string BelowHigh(const std::string& path) { return path + "0"; }
+std::string BelowLow(const std::string& path) {
+    return path + "/";
+}
+std::string BelowHigh(const std::string& path) {
+    return path + "0";
+}
 
 }  // namespace rov::cloud::tree

@@ -20,4 +20,14 @@ mkdir -p "$OUT/data"
 echo "{broken" >"$OUT/data/prefs.json"
 run_game corrupt_prefs --headless --seconds 0.1 --data-dir "$OUT/data" || fail "damaged prefs should not stop the game"
 [ -f "$OUT/data/prefs.json.corrupt" ] || fail "damaged prefs were not moved aside"
+
+
+# No display and no --headless: a clear hint and exit 1.
+(
+    unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+    run_game no_display --seconds 0.1 --data-dir "$OUT/data"
+    [ $? -eq 1 ] || fail "no display should exit 1"
+    grep -q -- "--headless" "$OUT/no_display.err" || fail "the message should suggest --headless"
+) || exit 1
+echo "no display: ok"
 echo "cli errors: ok"

@@ -13,25 +13,30 @@ namespace rov::cloudtest {
 
 enum class Backend { Sqlite, Postgres };
 
-inline void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
+inline void PrintTo(Backend b, std::ostream* os) {
+    *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
 }
 
-inline std::string CloudBinaryPath() { return std::string(ROVANTA_BINARY_DIR) + "/rovanta-cloud"; }
+inline std::string CloudBinaryPath() {
+    return std::string(ROVANTA_BINARY_DIR) + "/rovanta-cloud";
+}
 
 inline const std::string kOperatorToken = "test-operator-token-0123456789";
 
 // One PostgreSQL cluster per test process, started on first use and removed at the end.
 class PgEnvironment : public ::testing::Environment {
-public:
+  public:
     static PgCluster* Cluster(std::string& error, bool& absent) {
         std::lock_guard lock(mutex_);
         absent = PgCluster::BinDir().empty();
         if (absent) {
-            error = "PostgreSQL is not installed (no initdb/pg_ctl under /usr/lib/postgresql); "
-                    "the PostgreSQL half of this suite is skipped";
+            error =
+                "PostgreSQL is not installed (no initdb/pg_ctl under /usr/lib/postgresql); "
+                "the PostgreSQL half of this suite is skipped";
             return nullptr;
         }
         if (!cluster_) {
@@ -49,7 +54,7 @@ public:
         cluster_.reset();
     }
 
-private:
+  private:
     static inline std::mutex mutex_;
     static inline std::unique_ptr<PgCluster> cluster_;
     static inline std::string startError_;
@@ -64,7 +69,7 @@ inline Json DefaultConfig() {
 }
 
 class CloudTest : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam() == Backend::Postgres) {
             std::string error;
@@ -116,10 +121,10 @@ protected:
     Http http_;  // after servers_: closed before they stop
 };
 
-#define INSTANTIATE_ON_BOTH_BACKENDS(Suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                            \
-                             ::testing::Values(::rov::cloudtest::Backend::Sqlite,                        \
-                                               ::rov::cloudtest::Backend::Postgres),                     \
-                             ::rov::cloudtest::BackendName)
+#define INSTANTIATE_ON_BOTH_BACKENDS(Suite)                                                        \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Backends, Suite,                                                                           \
+        ::testing::Values(::rov::cloudtest::Backend::Sqlite, ::rov::cloudtest::Backend::Postgres), \
+        ::rov::cloudtest::BackendName)
 
 }  // namespace rov::cloudtest

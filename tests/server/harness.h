@@ -40,7 +40,7 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 }
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefix = "rovanta-cloud") {
         std::string tmpl = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -55,13 +55,15 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // In a child before exec: nothing but stdin, stdout and stderr goes on. An inherited copy of a
 // client socket would keep that connection open after the parent closed it.
-inline void CloseInheritedFds() { close_range(3, ~0U, 0); }
+inline void CloseInheritedFds() {
+    close_range(3, ~0U, 0);
+}
 
 // Runs argv (no shell), waits for it, returns its exit status (-1 when it could not run).
 inline int RunCommand(const std::vector<std::string>& argv, const std::string& logPath) {
@@ -98,13 +100,15 @@ struct Reply {
     Json json() const { return Json::parse(body, nullptr, false); }
     std::string Error() const {
         Json j = json();
-        return (j.is_object() && j.contains("error") && j["error"].is_string()) ? j["error"].get<std::string>() : "";
+        return (j.is_object() && j.contains("error") && j["error"].is_string())
+                   ? j["error"].get<std::string>()
+                   : "";
     }
     bool HasHeader(const std::string& line) const { return headers.find(line) != std::string::npos; }
 };
 
 class Http {
-public:
+  public:
     Http() : curl_(curl_easy_init()) {}
     ~Http() { curl_easy_cleanup(curl_); }
     Http(const Http&) = delete;
@@ -149,10 +153,13 @@ public:
     }
 
     static std::vector<std::string> Auth(const std::string& token) {
-        return token.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Authorization: Bearer " + token};
+        return token.empty() ? std::vector<std::string>{}
+                             : std::vector<std::string>{"Authorization: Bearer " + token};
     }
 
-    Reply Get(const std::string& url, const std::string& token = "") { return Send("GET", url, nullptr, Auth(token)); }
+    Reply Get(const std::string& url, const std::string& token = "") {
+        return Send("GET", url, nullptr, Auth(token));
+    }
     Reply Put(const std::string& url, const std::string& body, const std::string& token = "",
               const std::string& type = "application/json") {
         auto h = Auth(token);
@@ -165,7 +172,7 @@ public:
         return Send("POST", url, &body, h);
     }
 
-private:
+  private:
     static size_t Append(char* data, size_t size, size_t n, void* out) {
         static_cast<std::string*>(out)->append(data, size * n);
         return size * n;
@@ -177,7 +184,7 @@ private:
 // A rovanta-cloud child process.
 
 class ServerProcess {
-public:
+  public:
     ServerProcess() = default;
     ~ServerProcess() { Stop(); }
     ServerProcess(const ServerProcess&) = delete;
@@ -258,7 +265,7 @@ public:
     const std::string& hostPort() const { return hostPort_; }
     std::string Log() const { return ReadFile(logPath_); }
 
-private:
+  private:
     int Wait(std::chrono::seconds limit) {
         if (pid_ <= 0) return exitStatus_;
         auto deadline = std::chrono::steady_clock::now() + limit;
@@ -290,14 +297,15 @@ private:
 // postgres user (the server refuses to run as root); otherwise as the current user.
 
 class PgCluster {
-public:
+  public:
     // The directory holding initdb and pg_ctl, or empty when PostgreSQL is not installed.
     static std::string BinDir() {
         std::error_code ec;
         std::string best;
         for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec)) {
             fs::path bin = e.path() / "bin";
-            if (fs::exists(bin / "initdb") && fs::exists(bin / "pg_ctl") && bin.string() > best) best = bin.string();
+            if (fs::exists(bin / "initdb") && fs::exists(bin / "pg_ctl") && bin.string() > best)
+                best = bin.string();
         }
         if (!best.empty()) return best;
         for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/local/pgsql/bin"}) {
@@ -330,12 +338,15 @@ public:
         std::string opts = "-p " + std::to_string(port_) + " -k " + sock +
                            " -c listen_addresses= -c max_connections=300 -c shared_buffers=64MB";
         if (!durable) opts += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
-        if (!Pg({bin_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "-E", "UTF8", "--no-locale"})) {
+        if (!Pg({bin_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "-E", "UTF8",
+                 "--no-locale"})) {
             error = "initdb failed: " + ReadFile(*dir_ / "pg-commands.log");
             return false;
         }
-        if (!Pg({bin_ + "/pg_ctl", "-D", data, "-l", *dir_ / "postgres.log", "-w", "-t", "60", "-o", opts, "start"})) {
-            error = "pg_ctl start failed: " + ReadFile(*dir_ / "pg-commands.log") + ReadFile(*dir_ / "postgres.log");
+        if (!Pg({bin_ + "/pg_ctl", "-D", data, "-l", *dir_ / "postgres.log", "-w", "-t", "60", "-o", opts,
+                 "start"})) {
+            error = "pg_ctl start failed: " + ReadFile(*dir_ / "pg-commands.log") +
+                    ReadFile(*dir_ / "postgres.log");
             return false;
         }
         running_ = true;
@@ -353,7 +364,9 @@ public:
     }
 
     // Stops and starts the cluster with the same settings; open client connections are cut.
-    bool Restart() { return Pg({bin_ + "/pg_ctl", "-D", *dir_ / "data", "-m", "fast", "-w", "-t", "60", "restart"}); }
+    bool Restart() {
+        return Pg({bin_ + "/pg_ctl", "-D", *dir_ / "data", "-m", "fast", "-w", "-t", "60", "restart"});
+    }
 
     std::string Conninfo(const std::string& db) const {
         return "host=" + sock_ + " port=" + std::to_string(port_) + " user=postgres dbname=" + db;
@@ -367,7 +380,7 @@ public:
         dir_.reset();
     }
 
-private:
+  private:
     bool Pg(const std::vector<std::string>& argv) {
         const std::string log = *dir_ / "pg-commands.log";
         if (!asRoot_) return RunCommand(argv, log) == 0;

@@ -34,7 +34,7 @@ Json NodeAt(const Json& root, const std::string& path) {
 }
 
 class RulesTest : public CloudTest {
-protected:
+  protected:
     void SetUp() override {
         CloudTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -111,7 +111,8 @@ std::vector<DbCase> DbCases() {
         {"B", "PUT", "users/RefDb/{B}/referStatus", "null", 403},
         {"B", "PUT", "users/RefDb/{B}/referStatus/other", R"("yes")", 403},
         // Score rows: own rows, whole, with the table's types.
-        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":123456789012,"firebaseUsername":"Ann"})", 200},
+        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":123456789012,"firebaseUsername":"Ann"})",
+         200},
         {"A", "PUT", "users/DecUScores/{A}", R"({"currentCoins":-5,"firebaseUsername":"Ann"})", 200},
         {"A", "PUT", "users/DecUMap6/{A}", R"({"maxDistance":1,"firebaseUsername":"Ann"})", 403},
         {"A", "PUT", "users/DecUMap0/{A}", R"({"maxDistance":1,"firebaseUsername":"Ann"})", 403},
@@ -124,8 +125,8 @@ std::vector<DbCase> DbCases() {
         {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":5,"firebaseUsername":"a\u0001b"})", 403},
         {"A", "PUT", "users/AllTimeScores/{A}",
          R"({"currentCoins":5,"firebaseUsername":")" + std::string(65, 'n') + "\"}", 403},
-        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":9223372036854775808,"firebaseUsername":"Ann"})",
-         403},
+        {"A", "PUT", "users/AllTimeScores/{A}",
+         R"({"currentCoins":9223372036854775808,"firebaseUsername":"Ann"})", 403},
         {"A", "PUT", "users/DecUMap1/{A}", R"({"maxDistance":3000000000,"firebaseUsername":"Ann"})", 403},
         {"A", "PUT", "users/DecUMap1/{A}", R"({"maxDistance":812.9,"firebaseUsername":"Ann"})", 403},
         {"A", "PUT", "users/DecUMap1/{A}", R"({"currentCoins":812,"firebaseUsername":"Ann"})", 403},
@@ -138,7 +139,8 @@ std::vector<DbCase> DbCases() {
     };
     for (int level = 1; level <= 5; ++level) {
         cases.push_back({"A", "PUT", "users/DecUMap" + std::to_string(level) + "/{A}",
-                         R"({"maxDistance":)" + std::to_string(800 + level) + R"(,"firebaseUsername":"Ann"})", 200});
+                         R"({"maxDistance":)" + std::to_string(800 + level) + R"(,"firebaseUsername":"Ann"})",
+                         200});
         cases.push_back({"B", "PUT", "users/DecUMap" + std::to_string(level) + "/{A}",
                          R"({"maxDistance":1,"firebaseUsername":"Bob"})", 403});
     }
@@ -152,7 +154,8 @@ TEST_P(RulesTest, DatabaseAccessTable) {
         const Json before = Snapshot(*server_);
         const std::string url = Url("/db/" + c.path + ".json");
         const std::string& token = players_[c.who].idToken;
-        Reply r = std::string(c.method) == "GET" ? http_.Get(url, token) : http_.Put(url, Expand(c.body, ids_), token);
+        Reply r = std::string(c.method) == "GET" ? http_.Get(url, token)
+                                                 : http_.Put(url, Expand(c.body, ids_), token);
         ASSERT_EQ(r.status, c.status) << r.body;
         const Json after = Snapshot(*server_);
         if (c.status != 200) {
@@ -259,7 +262,8 @@ TEST_P(RulesTest, BadTokensAreRefusedWith401) {
         };
         // The token of the other kind is refused too.
         auto all = variants;
-        all.push_back({"other kind of token", {"Authorization: Bearer " + (e.games ? a.idToken : a.playerToken)}});
+        all.push_back(
+            {"other kind of token", {"Authorization: Bearer " + (e.games ? a.idToken : a.playerToken)}});
         for (const auto& [name, headers] : all) {
             SCOPED_TRACE(std::string(e.method) + " " + e.path + " with " + name);
             Reply r = send(headers);
@@ -281,14 +285,16 @@ TEST_P(RulesTest, SignInRefusals) {
     Reply r = http_.Post(server_->url() + "/games/signin",
                          Json{{"accountId", a.accountId}, {"secret", players_["B"].secret}}.dump());
     EXPECT_EQ(r.status, 401) << "another account's secret";
-    r = http_.Post(server_->url() + "/games/signin", Json{{"accountId", std::string(32, '0')}, {"secret", a.secret}}.dump());
+    r = http_.Post(server_->url() + "/games/signin",
+                   Json{{"accountId", std::string(32, '0')}, {"secret", a.secret}}.dump());
     EXPECT_EQ(r.status, 401) << "unknown account";
     r = http_.Post(server_->url() + "/games/signin", R"({"accountId":1,"secret":2})");
     EXPECT_EQ(r.status, 400);
     r = http_.Post(server_->url() + "/games/signin", "{");
     EXPECT_EQ(r.status, 400);
 
-    r = http_.Post(server_->url() + "/games/signin", Json{{"accountId", a.accountId}, {"secret", a.secret}}.dump());
+    r = http_.Post(server_->url() + "/games/signin",
+                   Json{{"accountId", a.accountId}, {"secret", a.secret}}.dump());
     ASSERT_EQ(r.status, 200) << r.body;
     const std::string code = r.json()["serverAuthCode"];
     r = http_.Post(server_->url() + "/auth/signin", Json{{"serverAuthCode", code}}.dump());
@@ -332,32 +338,42 @@ TEST_P(RulesTest, InputBoundsTable) {
         {"nesting 5000 deep", "PUT", "/db/users/RefDb/{A}/referStatus.json", std::string(5000, '['), 400},
         {"truncated JSON", "PUT", "/db/" + row + ".json", "{", 400},
         {"empty body", "PUT", "/db/" + row + ".json", "", 400},
-        {"trailing bytes", "PUT", "/db/" + row + ".json", R"({"currentCoins":1,"firebaseUsername":"a"} x)", 400},
-        {"invalid UTF-8", "PUT", "/db/" + row + ".json", "{\"currentCoins\":1,\"firebaseUsername\":\"\xff\"}", 400},
-        {"number beyond double range", "PUT", "/db/" + row + ".json", R"({"currentCoins":1e400,"firebaseUsername":"a"})",
+        {"trailing bytes", "PUT", "/db/" + row + ".json", R"({"currentCoins":1,"firebaseUsername":"a"} x)",
          400},
+        {"invalid UTF-8", "PUT", "/db/" + row + ".json", "{\"currentCoins\":1,\"firebaseUsername\":\"\xff\"}",
+         400},
+        {"number beyond double range", "PUT", "/db/" + row + ".json",
+         R"({"currentCoins":1e400,"firebaseUsername":"a"})", 400},
         {"array value", "PUT", "/db/" + row + ".json", R"({"currentCoins":[1],"firebaseUsername":"a"})", 400},
         {"dotted key", "PUT", "/db/users/RefDb/{A}/referStatus.json", R"({"claimed.Referral":"yes"})", 400},
-        {"empty segment", "PUT", "/db/users//RefDb/{A}/referStatus.json", R"({"claimedReferral":"yes"})", 400},
-        {"dot-dot segment", "PUT", "/db/users/RefDb/{A}/../{B}/referStatus.json", R"({"claimedReferral":"yes"})", 400},
-        {"encoded dot-dot", "PUT", "/db/users/RefDb/%2e%2e/{A}/referStatus.json", R"({"claimedReferral":"yes"})", 400},
-        {"encoded NUL", "PUT", "/db/users/RefDb/{A}/referStatus%00.json", R"({"claimedReferral":"yes"})", 400},
-        {"non-ASCII segment", "PUT", "/db/users/RefDb/{A}/r%C3%A9f.json", R"({"claimedReferral":"yes"})", 400},
+        {"empty segment", "PUT", "/db/users//RefDb/{A}/referStatus.json", R"({"claimedReferral":"yes"})",
+         400},
+        {"dot-dot segment", "PUT", "/db/users/RefDb/{A}/../{B}/referStatus.json",
+         R"({"claimedReferral":"yes"})", 400},
+        {"encoded dot-dot", "PUT", "/db/users/RefDb/%2e%2e/{A}/referStatus.json",
+         R"({"claimedReferral":"yes"})", 400},
+        {"encoded NUL", "PUT", "/db/users/RefDb/{A}/referStatus%00.json", R"({"claimedReferral":"yes"})",
+         400},
+        {"non-ASCII segment", "PUT", "/db/users/RefDb/{A}/r%C3%A9f.json", R"({"claimedReferral":"yes"})",
+         400},
         {"nine segments", "GET", "/db/users/RefDb/{A}/a/b/c/d/e/f.json", "", 400},
         {"65-byte segment", "GET", "/db/users/RefDb/{A}/" + std::string(65, 'k') + ".json", "", 400},
         {"no .json suffix", "PUT", "/db/users/RefDb/{A}/referStatus", R"({"claimedReferral":"yes"})", 400},
         {"file over 64 KiB", "PUT", "/files/user/{A}/newPlayer.data", std::string(65537, 'f'), 413,
          "application/octet-stream"},
-        {"file path dot-dot", "PUT", "/files/user/{A}/../{B}/newPlayer.data", "x", 400, "application/octet-stream"},
+        {"file path dot-dot", "PUT", "/files/user/{A}/../{B}/newPlayer.data", "x", 400,
+         "application/octet-stream"},
         {"file path dot", "PUT", "/files/user/{A}/./newPlayer.data", "x", 400, "application/octet-stream"},
         {"file path encoded dot-dot", "PUT", "/files/user/%2e%2e/{A}/newPlayer.data", "x", 400,
          "application/octet-stream"},
-        {"file path empty segment", "PUT", "/files/user//newPlayer.data", "x", 400, "application/octet-stream"},
+        {"file path empty segment", "PUT", "/files/user//newPlayer.data", "x", 400,
+         "application/octet-stream"},
         {"file as multipart", "PUT", "/files/user/{A}/newPlayer.data", "--b\r\n\r\nx\r\n--b--\r\n", 415,
          "multipart/form-data; boundary=b"},
-        {"display name over 32 bytes", "POST", "/games/register", Json{{"displayName", std::string(33, 'd')}}.dump(),
+        {"display name over 32 bytes", "POST", "/games/register",
+         Json{{"displayName", std::string(33, 'd')}}.dump(), 400},
+        {"display name with a control character", "POST", "/games/register", R"({"displayName":"a\nb"})",
          400},
-        {"display name with a control character", "POST", "/games/register", R"({"displayName":"a\nb"})", 400},
         {"display name not a string", "POST", "/games/register", R"({"displayName":7})", 400},
         {"registration not an object", "POST", "/games/register", "[1]", 400},
     };
@@ -367,7 +383,8 @@ TEST_P(RulesTest, InputBoundsTable) {
         std::vector<std::string> headers = Http::Auth(players_["A"].idToken);
         headers.push_back("Content-Type: " + c.type);
         const std::string body = Expand(c.body, ids_);
-        Reply r = http_.Send(c.method, Url(c.path), std::string(c.method) == "GET" ? nullptr : &body, headers);
+        Reply r =
+            http_.Send(c.method, Url(c.path), std::string(c.method) == "GET" ? nullptr : &body, headers);
         EXPECT_EQ(r.status, c.status) << r.body;
         EXPECT_FALSE(r.Error().empty()) << r.body;
     }
@@ -376,7 +393,9 @@ TEST_P(RulesTest, InputBoundsTable) {
         << "no refused upload was stored";
     // The size cap is inclusive: a file of exactly 64 KiB is a valid save.
     const std::string full(65536, '\x7f');
-    EXPECT_EQ(http_.Put(Url("/files/user/{A}/newPlayer.data"), full, players_["A"].idToken, "application/octet-stream")
+    EXPECT_EQ(http_
+                  .Put(Url("/files/user/{A}/newPlayer.data"), full, players_["A"].idToken,
+                       "application/octet-stream")
                   .status,
               200);
     EXPECT_EQ(http_.Get(Url("/files/user/{A}/newPlayer.data"), players_["A"].idToken).body, full);
@@ -395,7 +414,8 @@ TEST_P(CloudTest, CodesAndTokensExpire) {
     const std::string me = s->url() + "/auth/me";
     ASSERT_EQ(http_.Get(me, p.idToken).status, 200) << "a fresh token works";
 
-    Reply r = http_.Post(s->url() + "/games/signin", Json{{"accountId", p.accountId}, {"secret", p.secret}}.dump());
+    Reply r =
+        http_.Post(s->url() + "/games/signin", Json{{"accountId", p.accountId}, {"secret", p.secret}}.dump());
     ASSERT_EQ(r.status, 200);
     const std::string code = r.json()["serverAuthCode"];
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

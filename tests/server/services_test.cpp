@@ -14,9 +14,12 @@ class ServicesTest : public CloudTest {};
 
 TEST_P(ServicesTest, RemoteConfigServesExactlyTheOperatorsValues) {
     Json config = DefaultConfig();
-    config["remoteConfig"] = {{"version_control_code", "1.2.0"}, {"version_control_code2", "1.1.9"},
-                              {"useDaily", "yes"},           {"useReferral", "no"},
-                              {"useSite", "http://127.0.0.1:1/leaderboard"}, {"useAds", "yes"}};
+    config["remoteConfig"] = {{"version_control_code", "1.2.0"},
+                              {"version_control_code2", "1.1.9"},
+                              {"useDaily", "yes"},
+                              {"useReferral", "no"},
+                              {"useSite", "http://127.0.0.1:1/leaderboard"},
+                              {"useAds", "yes"}};
     ServerProcess* full = StartServer(config);
     ASSERT_NE(full, nullptr);
     Reply r = http_.Get(full->url() + "/config");
@@ -47,7 +50,8 @@ std::optional<std::int64_t> ParseClock(const std::string& s) {
 }
 
 std::int64_t NowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -93,7 +97,8 @@ TEST_P(ServicesTest, TimeUsesTheFixedZoneAndTheOperatorsOffset) {
     closed.erase("operatorToken");
     ServerProcess* noAdmin = StartServer(closed);
     ASSERT_NE(noAdmin, nullptr);
-    EXPECT_EQ(http_.Put(noAdmin->url() + "/admin/clock", R"({"offsetSeconds":0})", kOperatorToken).status, 403);
+    EXPECT_EQ(http_.Put(noAdmin->url() + "/admin/clock", R"({"offsetSeconds":0})", kOperatorToken).status,
+              403);
     EXPECT_EQ(http_.Get(noAdmin->url() + "/admin/db/.json", kOperatorToken).status, 403);
 }
 
@@ -102,9 +107,12 @@ TEST_P(ServicesTest, AnalyticsStoresOneRowPerAcceptedEvent) {
     ASSERT_NE(s, nullptr);
     Player p = NewPlayer(*s, "Ann");
     const std::string url = s->url() + "/analytics";
-    ASSERT_EQ(http_.Post(url, R"({"name":"level_up","parameters":{"level":3,"character":"Bill"}})", p.idToken).status,
+    ASSERT_EQ(http_.Post(url, R"({"name":"level_up","parameters":{"level":3,"character":"Bill"}})", p.idToken)
+                  .status,
               200);
-    ASSERT_EQ(http_.Post(url, R"({"name":"spend_virtual_currency","parameters":{"group_id":"vehicle2"}})").status, 200);
+    ASSERT_EQ(
+        http_.Post(url, R"({"name":"spend_virtual_currency","parameters":{"group_id":"vehicle2"}})").status,
+        200);
     ASSERT_EQ(http_.Post(url, R"({"name":"app_open"})").status, 200);
     // Refused events store nothing.
     const std::vector<std::pair<std::string, int>> refused = {
@@ -123,7 +131,8 @@ TEST_P(ServicesTest, AnalyticsStoresOneRowPerAcceptedEvent) {
     Json many = {{"name", "e"}, {"parameters", Json::object()}};
     for (int i = 0; i < 26; ++i) many["parameters"]["p" + std::to_string(i)] = i;
     EXPECT_EQ(http_.Post(url, many.dump()).status, 400) << "26 parameters";
-    EXPECT_EQ(http_.Post(url, R"({"name":"e"})", std::string(64, 'b')).status, 401) << "a bad token is not ignored";
+    EXPECT_EQ(http_.Post(url, R"({"name":"e"})", std::string(64, 'b')).status, 401)
+        << "a bad token is not ignored";
 
     Reply r = http_.Get(s->url() + "/admin/analytics?limit=50", kOperatorToken);
     ASSERT_EQ(r.status, 200);
@@ -153,7 +162,8 @@ TEST_P(ServicesTest, AchievementsUnlockOncePerAccount) {
     EXPECT_EQ(r.json()["newlyUnlocked"], true);
     r = http_.Post(unlock, "", a.playerToken);
     EXPECT_EQ(r.json()["newlyUnlocked"], false) << "a second unlock changes nothing";
-    EXPECT_EQ(http_.Post(s->url() + "/games/achievements/achievement_none/unlock", "", a.playerToken).status, 404);
+    EXPECT_EQ(http_.Post(s->url() + "/games/achievements/achievement_none/unlock", "", a.playerToken).status,
+              404);
 
     Json list = http_.Get(s->url() + "/games/achievements", a.playerToken).json()["achievements"];
     ASSERT_EQ(list.size(), 2u);
@@ -175,7 +185,8 @@ TEST_P(ServicesTest, RegistrationDrawsStableIdsAndDefaultNames) {
     ASSERT_NE(s, nullptr);
     Player unnamed = NewPlayer(*s);
     EXPECT_TRUE(std::regex_match(unnamed.userId, std::regex("[A-Za-z0-9]{28}"))) << unnamed.userId;
-    EXPECT_TRUE(std::regex_match(unnamed.displayName, std::regex("Player [A-Za-z0-9]{6}"))) << unnamed.displayName;
+    EXPECT_TRUE(std::regex_match(unnamed.displayName, std::regex("Player [A-Za-z0-9]{6}")))
+        << unnamed.displayName;
     Player named = NewPlayer(*s, "Ana Maria \u0218tefan");
     EXPECT_EQ(named.displayName, "Ana Maria \u0218tefan");
     EXPECT_NE(named.userId, unnamed.userId);
@@ -192,8 +203,10 @@ TEST_P(ServicesTest, LeaderboardPageShowsTablesAndHighlightsTheUser) {
     auto row = [&](const Player& p, const std::string& table, const std::string& key, long long v,
                    const std::string& name) {
         Json body = {{key, v}, {"firebaseUsername", name}};
-        ASSERT_EQ(http_.Put(s->url() + "/db/users/" + table + "/" + p.userId + ".json", body.dump(), p.idToken).status,
-                  200);
+        ASSERT_EQ(
+            http_.Put(s->url() + "/db/users/" + table + "/" + p.userId + ".json", body.dump(), p.idToken)
+                .status,
+            200);
     };
     row(ann, "AllTimeScores", "currentCoins", 1500, "Ann");
     row(evil, "AllTimeScores", "currentCoins", 999999, "<script>alert(\"x\")</script>&");
@@ -213,7 +226,8 @@ TEST_P(ServicesTest, LeaderboardPageShowsTablesAndHighlightsTheUser) {
     EXPECT_NE(html.find("999,999"), std::string::npos);
     // Ann's two rows (coins and level 2) are highlighted, nobody else's.
     std::size_t highlighted = 0;
-    for (auto at = html.find("<tr class=\"me\">"); at != std::string::npos; at = html.find("<tr class=\"me\">", at + 1)) {
+    for (auto at = html.find("<tr class=\"me\">"); at != std::string::npos;
+         at = html.find("<tr class=\"me\">", at + 1)) {
         ++highlighted;
         EXPECT_NE(html.find(">Ann", at), std::string::npos);
         EXPECT_LT(html.find(">Ann", at), html.find("</tr>", at));
@@ -251,7 +265,10 @@ TEST(CloudProcess, BadArgumentsAndConfigsStopTheStartWithOneReason) {
         {"listen without port", {"--listen", "127.0.0.1"}, "", "--listen"},
         {"listen port too large", {"--listen", "127.0.0.1:70000"}, "", "--listen"},
         {"unknown db form", {"--db", "mysql:x"}, "", "unknown --db form"},
-        {"unreachable PostgreSQL", {"--db", "host=" + dir.path() + "/nosock port=1 dbname=x"}, "", "PostgreSQL"},
+        {"unreachable PostgreSQL",
+         {"--db", "host=" + dir.path() + "/nosock port=1 dbname=x"},
+         "",
+         "PostgreSQL"},
         {"missing config file", {"--config", dir / "absent.json"}, "", "cannot read"},
         {"config not JSON", {}, "{", "not a JSON object"},
         {"config unknown key", {}, R"({"tokenSecond":5})", "unknown key"},
@@ -292,7 +309,8 @@ TEST(CloudProcess, StopsCleanlyOnSigtermAndSigint) {
     for (int sig : {SIGTERM, SIGINT}) {
         ServerProcess s;
         std::string error;
-        ASSERT_TRUE(s.Start(CloudBinaryPath(), {"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir / "db.sqlite"},
+        ASSERT_TRUE(s.Start(CloudBinaryPath(),
+                            {"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir / "db.sqlite"},
                             dir / "log.txt", error))
             << error;
         Http http;
@@ -303,9 +321,11 @@ TEST(CloudProcess, StopsCleanlyOnSigtermAndSigint) {
     // The port is taken: the second server says so and exits.
     ServerProcess first, second;
     std::string error;
-    ASSERT_TRUE(first.Start(CloudBinaryPath(), {"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir / "db.sqlite"},
+    ASSERT_TRUE(first.Start(CloudBinaryPath(),
+                            {"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir / "db.sqlite"},
                             dir / "log1.txt", error));
-    EXPECT_FALSE(second.Start(CloudBinaryPath(), {"--listen", first.hostPort(), "--db", "sqlite:" + dir / "db.sqlite"},
+    EXPECT_FALSE(second.Start(CloudBinaryPath(),
+                              {"--listen", first.hostPort(), "--db", "sqlite:" + dir / "db.sqlite"},
                               dir / "log2.txt", error));
     EXPECT_NE(ReadFile(dir / "log2.txt").find("cannot listen"), std::string::npos);
 }

@@ -12,7 +12,7 @@ namespace rov::cloudtest {
 namespace {
 
 class StorageTest : public CloudTest {
-protected:
+  protected:
     void SetUp() override {
         CloudTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -45,7 +45,9 @@ TEST_P(StorageTest, DatabaseReadsAssembleWhatWasWritten) {
     EXPECT_EQ(http_.Get(Db(refA + "/referrals"), a_.idToken).json(), nullptr);
 
     // The invited player's entry, then the inviter's own status written leaf-wise.
-    ASSERT_EQ(http_.Put(Db(refA + "/referrals/" + b_.userId), R"({"rewardAvailable":"yes"})", b_.idToken).status, 200);
+    ASSERT_EQ(
+        http_.Put(Db(refA + "/referrals/" + b_.userId), R"({"rewardAvailable":"yes"})", b_.idToken).status,
+        200);
     ASSERT_EQ(http_.Put(Db(refA + "/referStatus/claimedReferral"), R"("yes")", a_.idToken).status, 200);
 
     const Json whole = {{"referrals", {{b_.userId, {{"rewardAvailable", "yes"}}}}},
@@ -56,7 +58,9 @@ TEST_P(StorageTest, DatabaseReadsAssembleWhatWasWritten) {
     EXPECT_EQ(http_.Get(Db(refA + "/referrals/" + b_.userId + "/missing"), a_.idToken).json(), nullptr);
 
     // Marking the entry paid replaces it; the leaf form and the map form are the same node.
-    ASSERT_EQ(http_.Put(Db(refA + "/referrals/" + b_.userId), R"({"rewardAvailable":"no"})", a_.idToken).status, 200);
+    ASSERT_EQ(
+        http_.Put(Db(refA + "/referrals/" + b_.userId), R"({"rewardAvailable":"no"})", a_.idToken).status,
+        200);
     EXPECT_EQ(http_.Get(Db(refA + "/referrals/" + b_.userId + "/rewardAvailable"), a_.idToken).json(), "no");
 
     // B's own subtree is separate from A's.
@@ -66,14 +70,17 @@ TEST_P(StorageTest, DatabaseReadsAssembleWhatWasWritten) {
 TEST_P(StorageTest, ScoreRowsKeepExactTypesAndAreReplacedWhole) {
     const std::string all = "users/AllTimeScores/" + a_.userId;
     // Beyond 2^53: must stay an exact integer, not become a double.
-    ASSERT_EQ(http_.Put(Db(all), R"({"currentCoins":9007199254740993,"firebaseUsername":"Ann"})", a_.idToken).status,
-              200);
-    ASSERT_EQ(http_.Put(Db("users/DecUMap3/" + a_.userId), R"({"maxDistance":812,"firebaseUsername":"Ann"})",
-                        a_.idToken)
+    ASSERT_EQ(http_.Put(Db(all), R"({"currentCoins":9007199254740993,"firebaseUsername":"Ann"})", a_.idToken)
                   .status,
               200);
-    ASSERT_EQ(http_.Put(Db("users/AllTimeScores/" + b_.userId), R"({"currentCoins":-7,"firebaseUsername":"Bob"})",
-                        b_.idToken)
+    ASSERT_EQ(http_
+                  .Put(Db("users/DecUMap3/" + a_.userId), R"({"maxDistance":812,"firebaseUsername":"Ann"})",
+                       a_.idToken)
+                  .status,
+              200);
+    ASSERT_EQ(http_
+                  .Put(Db("users/AllTimeScores/" + b_.userId),
+                       R"({"currentCoins":-7,"firebaseUsername":"Bob"})", b_.idToken)
                   .status,
               200);
     Json row = Admin(all);
@@ -91,10 +98,12 @@ TEST_P(StorageTest, ScoreRowsKeepExactTypesAndAreReplacedWhole) {
 }
 
 TEST_P(StorageTest, StateOutlivesTheServerProcess) {
-    ASSERT_EQ(http_.Put(Db("users/RefDb/" + a_.userId + "/referStatus"), R"({"claimedReferral":"yes"})", a_.idToken)
-                  .status,
+    ASSERT_EQ(
+        http_.Put(Db("users/RefDb/" + a_.userId + "/referStatus"), R"({"claimedReferral":"yes"})", a_.idToken)
+            .status,
+        200);
+    ASSERT_EQ(http_.Put(File(a_, "level2.data"), "saved", a_.idToken, "application/octet-stream").status,
               200);
-    ASSERT_EQ(http_.Put(File(a_, "level2.data"), "saved", a_.idToken, "application/octet-stream").status, 200);
     http_.Disconnect();
     EXPECT_EQ(server_->Stop(), 0) << "clean shutdown on SIGTERM";
     server_ = StartServer();
@@ -118,7 +127,8 @@ TEST_P(StorageTest, AllNineteenSaveFilesRoundTripAsBytes) {
         return name + std::string(1, '\0') + s;  // every byte value, NUL included
     };
     for (std::size_t k = 0; k < names.size(); ++k) {
-        Reply r = http_.Put(File(a_, names[k]), content(names[k], 300 + 97 * k), a_.idToken, "application/octet-stream");
+        Reply r = http_.Put(File(a_, names[k]), content(names[k], 300 + 97 * k), a_.idToken,
+                            "application/octet-stream");
         ASSERT_EQ(r.status, 200) << names[k] << ": " << r.body;
         EXPECT_EQ(r.json()["size"], content(names[k], 300 + 97 * k).size());
     }
@@ -138,7 +148,8 @@ TEST_P(StorageTest, AllNineteenSaveFilesRoundTripAsBytes) {
     EXPECT_EQ(empty.status, 200);
     EXPECT_EQ(empty.body, "");
     // B's own copy of the same name is its own.
-    ASSERT_EQ(http_.Put(File(b_, "newPlayer.data"), "bob", b_.idToken, "application/octet-stream").status, 200);
+    ASSERT_EQ(http_.Put(File(b_, "newPlayer.data"), "bob", b_.idToken, "application/octet-stream").status,
+              200);
     EXPECT_EQ(http_.Get(File(a_, "newPlayer.data"), a_.idToken).body, content("newPlayer.data", 300));
 }
 
@@ -155,12 +166,14 @@ TEST_P(SharedDatabaseTest, OneTimeCodesAndFirstWritesHoldAcrossServers) {
 
     // Stateless: a token from one server works on the other, and data written through one is
     // read through the other.
-    ASSERT_EQ(http_.Put(s1->url() + "/db/users/RefDb/" + inviter.userId + "/referStatus.json",
-                        R"({"claimedReferral":"yes"})", inviter.idToken)
+    ASSERT_EQ(http_
+                  .Put(s1->url() + "/db/users/RefDb/" + inviter.userId + "/referStatus.json",
+                       R"({"claimedReferral":"yes"})", inviter.idToken)
                   .status,
               200);
-    EXPECT_EQ(http_.Get(s2->url() + "/db/users/RefDb/" + inviter.userId + "/referStatus/claimedReferral.json",
-                        inviter.idToken)
+    EXPECT_EQ(http_
+                  .Get(s2->url() + "/db/users/RefDb/" + inviter.userId + "/referStatus/claimedReferral.json",
+                       inviter.idToken)
                   .json(),
               "yes");
 
@@ -175,7 +188,8 @@ TEST_P(SharedDatabaseTest, OneTimeCodesAndFirstWritesHoldAcrossServers) {
         const std::string body = Json{{"serverAuthCode", r.json()["serverAuthCode"]}}.dump();
         // An invited player whose entry eight clients try to create at once.
         Player invited = NewPlayer(*s2, "Pat");
-        const std::string entry = "/db/users/RefDb/" + inviter.userId + "/referrals/" + invited.userId + ".json";
+        const std::string entry =
+            "/db/users/RefDb/" + inviter.userId + "/referrals/" + invited.userId + ".json";
 
         std::vector<long> redeem(kThreads), create(kThreads);
         std::barrier start(kThreads);
@@ -196,7 +210,8 @@ TEST_P(SharedDatabaseTest, OneTimeCodesAndFirstWritesHoldAcrossServers) {
         EXPECT_EQ(std::count(create.begin(), create.end(), 200), 1);
         EXPECT_EQ(std::count(create.begin(), create.end(), 403), kThreads - 1);
     }
-    Reply referrals = http_.Get(s2->url() + "/db/users/RefDb/" + inviter.userId + "/referrals.json", inviter.idToken);
+    Reply referrals =
+        http_.Get(s2->url() + "/db/users/RefDb/" + inviter.userId + "/referrals.json", inviter.idToken);
     EXPECT_EQ(referrals.json().size(), static_cast<std::size_t>(kRounds));
     http_.Disconnect();
     EXPECT_EQ(s1->Stop(), 0);
@@ -227,7 +242,9 @@ TEST_P(PostgresRestartTest, ServerReconnectsAfterTheDatabaseRestarts) {
         Json body = {{"currentCoins", 100 + i}, {"firebaseUsername", "Ann"}};
         Reply r = http_.Put(row, body.dump(), p.idToken);
         ASSERT_EQ(r.status, 200) << r.body;
-        ASSERT_EQ(http_.Put(file, "profile " + std::to_string(i), p.idToken, "application/octet-stream").status, 200);
+        ASSERT_EQ(
+            http_.Put(file, "profile " + std::to_string(i), p.idToken, "application/octet-stream").status,
+            200);
     }
     EXPECT_EQ(http_.Get(file, p.idToken).body, "profile 9");
 }

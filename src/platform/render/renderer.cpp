@@ -81,6 +81,16 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
         return nullptr;
     }
     r->videoInit_ = true;
+    {
+        // Without a display SDL quietly falls back to its invisible drivers; a window nobody can
+        // see is a failure unless someone asked for that driver on purpose.
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+            Fail(error, "cannot open a window (no display?): try --headless");
+            return nullptr;
+        }
+    }
     r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) {
