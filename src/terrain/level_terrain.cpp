@@ -28,7 +28,8 @@ std::string& FolderStorage() {
     return folder;
 }
 
-bool ReadAllowed(const json& arr, const std::string& path, const Context& ctx, std::vector<AllowedPrefabRule>& out) {
+bool ReadAllowed(const json& arr, const std::string& path, const Context& ctx,
+                 std::vector<AllowedPrefabRule>& out) {
     if (!arr.is_array()) return ctx.Fail(path, "must be an array");
     if (arr.size() > kMaxAllowed) return ctx.Fail(path, "has too many entries");
     for (size_t i = 0; i < arr.size(); ++i) {
@@ -49,40 +50,65 @@ bool ReadAllowed(const json& arr, const std::string& path, const Context& ctx, s
 
 bool ReadRule(const json& e, const std::string& at, const Context& ctx, TerrainRule& r) {
     if (!e.is_object()) return ctx.Fail(at, "must be an object");
-    static const char* const known[] = {"SelectedTerrainStyle",    "SelectedTerrainLength",   "MinimumKeyVertexHeight",
-                                        "MaximumKeyVertexHeight",  "MinimumKeyVertexSpacing", "MaximumKeyVertexSpacing",
-                                        "CalculatedVertexSpacing", "RuleLength",              "MeshLength",
-                                        "Angle",                   "ExpandedRules",           "AllowedPrefabs",
+    static const char* const known[] = {"SelectedTerrainStyle",
+                                        "SelectedTerrainLength",
+                                        "MinimumKeyVertexHeight",
+                                        "MaximumKeyVertexHeight",
+                                        "MinimumKeyVertexSpacing",
+                                        "MaximumKeyVertexSpacing",
+                                        "CalculatedVertexSpacing",
+                                        "RuleLength",
+                                        "MeshLength",
+                                        "Angle",
+                                        "ExpandedRules",
+                                        "AllowedPrefabs",
                                         "Note"};
     const std::string p = at + ".";
     if (!terrain_json::OnlyKnownKeys(e, known, p, ctx)) return false;
 
     std::string style, length;
     if (!terrain_json::ReadString(e, "SelectedTerrainStyle", p, ctx, style)) return false;
-    if (style == "Repeated") r.SelectedTerrainStyle = TerrainStyle::Repeated;
-    else if (style == "Random") r.SelectedTerrainStyle = TerrainStyle::Random;
-    else return ctx.Fail(p + "SelectedTerrainStyle", "must be \"Repeated\" or \"Random\"");
+    if (style == "Repeated")
+        r.SelectedTerrainStyle = TerrainStyle::Repeated;
+    else if (style == "Random")
+        r.SelectedTerrainStyle = TerrainStyle::Random;
+    else
+        return ctx.Fail(p + "SelectedTerrainStyle", "must be \"Repeated\" or \"Random\"");
     if (!terrain_json::ReadString(e, "SelectedTerrainLength", p, ctx, length)) return false;
-    if (length == "Infinite") r.SelectedTerrainLength = TerrainLength::Infinite;
-    else if (length == "Fixed") r.SelectedTerrainLength = TerrainLength::Fixed;
-    else return ctx.Fail(p + "SelectedTerrainLength", "must be \"Infinite\" or \"Fixed\"");
+    if (length == "Infinite")
+        r.SelectedTerrainLength = TerrainLength::Infinite;
+    else if (length == "Fixed")
+        r.SelectedTerrainLength = TerrainLength::Fixed;
+    else
+        return ctx.Fail(p + "SelectedTerrainLength", "must be \"Infinite\" or \"Fixed\"");
 
-    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexHeight", p, ctx, r.MinimumKeyVertexHeight)) return false;
-    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexHeight", p, ctx, r.MaximumKeyVertexHeight)) return false;
+    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexHeight", p, ctx, r.MinimumKeyVertexHeight))
+        return false;
+    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexHeight", p, ctx, r.MaximumKeyVertexHeight))
+        return false;
     if (r.MaximumKeyVertexHeight < r.MinimumKeyVertexHeight)
         return ctx.Fail(p + "MaximumKeyVertexHeight", "must not be below MinimumKeyVertexHeight");
-    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexSpacing", p, ctx, r.MinimumKeyVertexSpacing)) return false;
-    if (!(r.MinimumKeyVertexSpacing >= 0.05f)) return ctx.Fail(p + "MinimumKeyVertexSpacing", "must be at least 0.05");
-    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexSpacing", p, ctx, r.MaximumKeyVertexSpacing)) return false;
+    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexSpacing", p, ctx, r.MinimumKeyVertexSpacing))
+        return false;
+    if (!(r.MinimumKeyVertexSpacing >= 0.05f))
+        return ctx.Fail(p + "MinimumKeyVertexSpacing", "must be at least 0.05");
+    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexSpacing", p, ctx, r.MaximumKeyVertexSpacing))
+        return false;
     if (r.MaximumKeyVertexSpacing < r.MinimumKeyVertexSpacing)
         return ctx.Fail(p + "MaximumKeyVertexSpacing", "must not be below MinimumKeyVertexSpacing");
-    if (!terrain_json::ReadNumber(e, "CalculatedVertexSpacing", p, ctx, r.CalculatedVertexSpacing)) return false;
-    if (!(r.CalculatedVertexSpacing >= 0.05f)) return ctx.Fail(p + "CalculatedVertexSpacing", "must be at least 0.05");
+    if (!terrain_json::ReadNumber(e, "CalculatedVertexSpacing", p, ctx, r.CalculatedVertexSpacing))
+        return false;
+    if (!(r.CalculatedVertexSpacing >= 0.05f))
+        return ctx.Fail(p + "CalculatedVertexSpacing", "must be at least 0.05");
 
     const bool fixed = r.SelectedTerrainLength == TerrainLength::Fixed;
     r.RuleLength = 0.0f;
     if (!terrain_json::ReadNumber(e, "RuleLength", p, ctx, r.RuleLength, fixed)) return false;
     if (r.RuleLength < 0.0f) return ctx.Fail(p + "RuleLength", "must be 0 or more");
+    // A fresh Fixed rule must last at least two key vertices, or the piece after a hand-over
+    // and its retry could both come out empty and stall the terrain.
+    if (fixed && r.RuleLength < r.MaximumKeyVertexSpacing)
+        return ctx.Fail(p + "RuleLength", "must be at least MaximumKeyVertexSpacing");
 
     if (!terrain_json::ReadNumber(e, "MeshLength", p, ctx, r.MeshLength)) return false;
     // Shorter pieces could end after one key vertex and make no mesh at all.
@@ -101,7 +127,8 @@ bool ReadRule(const json& e, const std::string& at, const Context& ctx, TerrainR
 bool ReadPositive(const json& t, const char* key, const Context& ctx, float& out, bool allowZero) {
     if (!terrain_json::ReadNumber(t, key, "terrain.", ctx, out, false)) return false;
     if (allowZero ? out < 0.0f : !(out > 0.0f))
-        return ctx.Fail(std::string("terrain.") + key, allowZero ? "must be 0 or more" : "must be more than 0");
+        return ctx.Fail(std::string("terrain.") + key,
+                        allowZero ? "must be 0 or more" : "must be more than 0");
     return true;
 }
 
@@ -151,34 +178,50 @@ std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const s
         return std::nullopt;
     }
     const json& t = *tIt;
-    static const char* const known[] = {
-        "MainMaterialXTiling",   "MainMaterialYTiling",         "MainMaterialRotation",  "TopMaterialXTiling",
-        "TopMaterialYTiling",    "TopMaterialRotation",         "DrawTopMeshCollider",   "DrawTopMeshRenderer",
-        "DetailMaterialXTiling", "DetailMaterialYTiling",       "DetailMaterialRotation", "DrawDetailMeshRenderer",
-        "MainPlaneHeight",       "TopPlaneHeight",              "DetailPlaneHeight",     "MainPlaneFollowTerrainCurve",
-        "DetailPlaneFollowTerrainCurve", "CornerMeshWidth",     "Rules"};
+    static const char* const known[] = {"MainMaterialXTiling",
+                                        "MainMaterialYTiling",
+                                        "MainMaterialRotation",
+                                        "TopMaterialXTiling",
+                                        "TopMaterialYTiling",
+                                        "TopMaterialRotation",
+                                        "DrawTopMeshCollider",
+                                        "DrawTopMeshRenderer",
+                                        "DetailMaterialXTiling",
+                                        "DetailMaterialYTiling",
+                                        "DetailMaterialRotation",
+                                        "DrawDetailMeshRenderer",
+                                        "MainPlaneHeight",
+                                        "TopPlaneHeight",
+                                        "DetailPlaneHeight",
+                                        "MainPlaneFollowTerrainCurve",
+                                        "DetailPlaneFollowTerrainCurve",
+                                        "CornerMeshWidth",
+                                        "Rules"};
     if (!terrain_json::OnlyKnownKeys(t, known, "terrain.", ctx)) return std::nullopt;
 
     Settings& s = out.settings;
     const std::string p = "terrain.";
-    bool ok = ReadPositive(t, "MainMaterialXTiling", ctx, s.MainMaterialXTiling, false) &&
-              ReadPositive(t, "MainMaterialYTiling", ctx, s.MainMaterialYTiling, false) &&
-              terrain_json::ReadNumber(t, "MainMaterialRotation", p, ctx, s.MainMaterialRotation, false) &&
-              ReadPositive(t, "TopMaterialXTiling", ctx, s.TopMaterialXTiling, false) &&
-              ReadPositive(t, "TopMaterialYTiling", ctx, s.TopMaterialYTiling, false) &&
-              terrain_json::ReadNumber(t, "TopMaterialRotation", p, ctx, s.TopMaterialRotation, false) &&
-              terrain_json::ReadBool(t, "DrawTopMeshCollider", p, ctx, s.DrawTopMeshCollider, false) &&
-              terrain_json::ReadBool(t, "DrawTopMeshRenderer", p, ctx, s.DrawTopMeshRenderer, false) &&
-              ReadPositive(t, "DetailMaterialXTiling", ctx, s.DetailMaterialXTiling, false) &&
-              ReadPositive(t, "DetailMaterialYTiling", ctx, s.DetailMaterialYTiling, false) &&
-              terrain_json::ReadNumber(t, "DetailMaterialRotation", p, ctx, s.DetailMaterialRotation, false) &&
-              terrain_json::ReadBool(t, "DrawDetailMeshRenderer", p, ctx, s.DrawDetailMeshRenderer, false) &&
-              ReadPositive(t, "MainPlaneHeight", ctx, s.MainPlaneHeight, false) &&
-              ReadPositive(t, "TopPlaneHeight", ctx, s.TopPlaneHeight, true) &&
-              ReadPositive(t, "DetailPlaneHeight", ctx, s.DetailPlaneHeight, true) &&
-              terrain_json::ReadBool(t, "MainPlaneFollowTerrainCurve", p, ctx, s.MainPlaneFollowTerrainCurve, false) &&
-              terrain_json::ReadBool(t, "DetailPlaneFollowTerrainCurve", p, ctx, s.DetailPlaneFollowTerrainCurve, false) &&
-              ReadPositive(t, "CornerMeshWidth", ctx, s.CornerMeshWidth, true);
+    bool ok =
+        ReadPositive(t, "MainMaterialXTiling", ctx, s.MainMaterialXTiling, false) &&
+        ReadPositive(t, "MainMaterialYTiling", ctx, s.MainMaterialYTiling, false) &&
+        terrain_json::ReadNumber(t, "MainMaterialRotation", p, ctx, s.MainMaterialRotation, false) &&
+        ReadPositive(t, "TopMaterialXTiling", ctx, s.TopMaterialXTiling, false) &&
+        ReadPositive(t, "TopMaterialYTiling", ctx, s.TopMaterialYTiling, false) &&
+        terrain_json::ReadNumber(t, "TopMaterialRotation", p, ctx, s.TopMaterialRotation, false) &&
+        terrain_json::ReadBool(t, "DrawTopMeshCollider", p, ctx, s.DrawTopMeshCollider, false) &&
+        terrain_json::ReadBool(t, "DrawTopMeshRenderer", p, ctx, s.DrawTopMeshRenderer, false) &&
+        ReadPositive(t, "DetailMaterialXTiling", ctx, s.DetailMaterialXTiling, false) &&
+        ReadPositive(t, "DetailMaterialYTiling", ctx, s.DetailMaterialYTiling, false) &&
+        terrain_json::ReadNumber(t, "DetailMaterialRotation", p, ctx, s.DetailMaterialRotation, false) &&
+        terrain_json::ReadBool(t, "DrawDetailMeshRenderer", p, ctx, s.DrawDetailMeshRenderer, false) &&
+        ReadPositive(t, "MainPlaneHeight", ctx, s.MainPlaneHeight, false) &&
+        ReadPositive(t, "TopPlaneHeight", ctx, s.TopPlaneHeight, true) &&
+        ReadPositive(t, "DetailPlaneHeight", ctx, s.DetailPlaneHeight, true) &&
+        terrain_json::ReadBool(t, "MainPlaneFollowTerrainCurve", p, ctx, s.MainPlaneFollowTerrainCurve,
+                               false) &&
+        terrain_json::ReadBool(t, "DetailPlaneFollowTerrainCurve", p, ctx, s.DetailPlaneFollowTerrainCurve,
+                               false) &&
+        ReadPositive(t, "CornerMeshWidth", ctx, s.CornerMeshWidth, true);
     if (!ok) return std::nullopt;
     if (!s.DrawTopMeshCollider) {
         // Without the top strip's collider the car falls through the level.

@@ -32,11 +32,16 @@ bool IsTwoDecimalFraction(double v) {
 
 const std::vector<float>& RandomTables::Map(int n) const {
     switch (n) {
-        case 1: return randomFloat01Map1;
-        case 2: return randomFloat01Map2;
-        case 3: return randomFloat01Map3;
-        case 4: return randomFloat01Map4;
-        default: return randomFloat01Map5;
+        case 1:
+            return randomFloat01Map1;
+        case 2:
+            return randomFloat01Map2;
+        case 3:
+            return randomFloat01Map3;
+        case 4:
+            return randomFloat01Map4;
+        default:
+            return randomFloat01Map5;
     }
 }
 
@@ -59,8 +64,13 @@ std::optional<RandomTables> RandomTables::Parse(const std::string& text, const s
         ctx.Fail("(document)", "must be an object holding the five tables");
         return std::nullopt;
     }
-    static const char* const known[] = {"about", "seed", "randomFloat01Map1", "randomFloat01Map2",
-                                        "randomFloat01Map3", "randomFloat01Map4", "randomFloat01Map5"};
+    static const char* const known[] = {"about",
+                                        "seed",
+                                        "randomFloat01Map1",
+                                        "randomFloat01Map2",
+                                        "randomFloat01Map3",
+                                        "randomFloat01Map4",
+                                        "randomFloat01Map5"};
     if (!terrain_json::OnlyKnownKeys(*doc, known, "", ctx)) return std::nullopt;
 
     RandomTables tables;
@@ -147,7 +157,8 @@ float RandomCounter::NextFloat01Map(int n) {
 }
 
 float RandomCounter::Next(const std::vector<float>& table) {
-    if (countFloat >= 0 && static_cast<size_t>(countFloat) < table.size()) return table[static_cast<size_t>(countFloat++)];
+    if (countFloat >= 0 && static_cast<size_t>(countFloat) < table.size())
+        return table[static_cast<size_t>(countFloat++)];
     // Past the end the stream starts over at entry 14, skipping the calm opening.
     countFloat = 15;
     return table.size() > 14 ? table[14] : 0.0f;

@@ -49,7 +49,7 @@ struct RandomTables {
 };
 
 class RandomCounter {
-public:
+  public:
     RandomCounter();  // reads RandomTables::Shared()
     explicit RandomCounter(std::shared_ptr<const RandomTables> tables);
 
@@ -70,7 +70,7 @@ public:
     const std::vector<float>& randomFloat01Map4() const { return tables_->randomFloat01Map4; }
     const std::vector<float>& randomFloat01Map5() const { return tables_->randomFloat01Map5; }
 
-private:
+  private:
     float Next(const std::vector<float>& table);
     std::shared_ptr<const RandomTables> tables_;
 };

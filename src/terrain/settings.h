@@ -1,33 +1,32 @@
 #pragma once
 // The record the level's terrain displayer builds at start and hands to the terrain and object
-// managers. Materials, placement rules and the displayer belong to other modules and are only
-// declared here.
+// managers. Placement rules and the displayer belong to other modules and are only declared here.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/mesh.h"
 #include "terrain/terrain_rule.h"
 
 namespace rov {
 
-class Material;
 class PrefabRule;
 class TerrainDisplayer;
 
 struct Settings {
-    std::shared_ptr<Material> MainMaterial;
+    MaterialRef MainMaterial;
     float MainMaterialXTiling = 1.0f;
     float MainMaterialYTiling = 1.0f;
     float MainMaterialRotation = 0.0f;
-    std::shared_ptr<Material> TopMaterial;
+    MaterialRef TopMaterial;
     float TopMaterialXTiling = 1.0f;
     float TopMaterialYTiling = 1.0f;
     float TopMaterialRotation = 0.0f;
     bool DrawTopMeshCollider = true;
     bool DrawTopMeshRenderer = true;
-    std::shared_ptr<Material> DetailMaterial;
+    MaterialRef DetailMaterial;
     float DetailMaterialXTiling = 1.0f;
     float DetailMaterialYTiling = 1.0f;
     float DetailMaterialRotation = 0.0f;

@@ -26,7 +26,7 @@ struct TerrainRule {
     float CalculatedVertexSpacing = 1.0f;
     float RuleLength = 0.0f;
     float MeshLength = 10.0f;
-    float Angle = 0.0f;  // degrees about z
+    float Angle = 0.0f;          // degrees about z
     bool ExpandedRules = false;  // editor display state only
     std::vector<AllowedPrefabRule> AllowedPrefabs;
 

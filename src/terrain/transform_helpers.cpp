@@ -5,11 +5,14 @@
 namespace rov {
 
 namespace {
-size_t StartIndex(MeshPlane planeType) { return planeType == MeshPlane::Top ? 0 : 1; }
+size_t StartIndex(MeshPlane planeType) {
+    return planeType == MeshPlane::Top ? 0 : 1;
+}
 }  // namespace
 
-std::vector<Vector3> TransformHelpers::MoveStartVertex(std::vector<Vector3>& verticies, Vector3 originalStartVertex,
-                                                       Vector3 newStartVertex, bool copyVertices) {
+std::vector<Vector3> TransformHelpers::MoveStartVertex(std::vector<Vector3>& verticies,
+                                                       Vector3 originalStartVertex, Vector3 newStartVertex,
+                                                       bool copyVertices) {
     const Vector3 shift = newStartVertex - originalStartVertex;
     if (copyVertices) {
         std::vector<Vector3> out;
@@ -21,8 +24,9 @@ std::vector<Vector3> TransformHelpers::MoveStartVertex(std::vector<Vector3>& ver
     return verticies;
 }
 
-std::vector<Vector3> TransformHelpers::MoveStartVertex(std::vector<Vector3>& verticies, Vector3 newStartVertex,
-                                                       bool copyVertices, MeshPlane planeType) {
+std::vector<Vector3> TransformHelpers::MoveStartVertex(std::vector<Vector3>& verticies,
+                                                       Vector3 newStartVertex, bool copyVertices,
+                                                       MeshPlane planeType) {
     const size_t i = StartIndex(planeType);
     if (verticies.size() <= i) return verticies;
     return MoveStartVertex(verticies, verticies[i], newStartVertex, copyVertices);

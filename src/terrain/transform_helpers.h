@@ -10,7 +10,7 @@ namespace rov {
 enum class MeshPlane { Front = 0, Top = 1, Detail = 2 };
 
 class TransformHelpers {
-public:
+  public:
     static std::vector<Vector3> CopyList(const std::vector<Vector3>& list) { return list; }
     static Vector3 CopyVertex(Vector3 v) { return v; }
 

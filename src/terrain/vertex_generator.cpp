@@ -6,17 +6,21 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "profile/selector_manager.h"
 #include "terrain/transform_helpers.h"
 
 namespace rov {
 
 namespace {
-int SelectedLevel() { return VertexGenerator::selectedLevelID ? VertexGenerator::selectedLevelID() : 1; }
+int SelectedLevel() {
+    return SelectorManager::instance ? SelectorManager::instance->levelID : 1;
+}
 }  // namespace
 
 VertexGenerator::VertexGenerator(Settings s) : VertexGenerator(std::move(s), SelectedLevel()) {}
 
-VertexGenerator::VertexGenerator(Settings s, int levelID) : VertexGenerator(std::move(s), levelID, RandomCounter()) {}
+VertexGenerator::VertexGenerator(Settings s, int levelID)
+    : VertexGenerator(std::move(s), levelID, RandomCounter()) {}
 
 VertexGenerator::VertexGenerator(Settings s, int levelID, RandomCounter counter)
     : settings(std::move(s)), LevelID(levelID), randomCounter(std::move(counter)) {
@@ -66,7 +70,8 @@ std::optional<std::vector<Vector3>> VertexGenerator::GenerateKeyVerticies(bool u
     const float end = CurrentLocation + rule->MeshLength;
 
     while (CurrentLocation < end) {
-        if (rule->SelectedTerrainLength == TerrainLength::Fixed && DistanceTraveledSinceRuleStart() > rule->RuleLength)
+        if (rule->SelectedTerrainLength == TerrainLength::Fixed &&
+            DistanceTraveledSinceRuleStart() > rule->RuleLength)
             break;  // the piece ends early at the hand-over
         float step = GetKeyVertexStepSize1();
         const bool levelStream = LevelID >= 1 && LevelID <= 5;
@@ -81,7 +86,8 @@ std::optional<std::vector<Vector3>> VertexGenerator::GenerateKeyVerticies(bool u
         }
         if (levelStream && random) result.emplace_back(CurrentLocation + step, RandomHeight(LevelID), z);
         if (repeated && updateRepeatingPointLocation) {
-            const float y = RepeatingPointsAtTop ? rule->MaximumKeyVertexHeight : rule->MinimumKeyVertexHeight;
+            const float y =
+                RepeatingPointsAtTop ? rule->MaximumKeyVertexHeight : rule->MinimumKeyVertexHeight;
             result.emplace_back(CurrentLocation + step, y, z);
             RepeatingPointsAtTop = !RepeatingPointsAtTop;
         }

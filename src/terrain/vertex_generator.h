@@ -2,7 +2,6 @@
 // Turns the level's terrain rules into the outline of one terrain piece after another: key
 // vertices drawn from the level's fixed number stream, then a dense outline eased between them.
 // x grows along the whole level; the mesh code moves each piece to where the last one ended.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,17 +14,13 @@
 namespace rov {
 
 class VertexGenerator {
-public:
-    // Reads the running level from the garage selection (selectedLevelID; 1 when no selection
-    // is installed). Throws std::invalid_argument("Terrain rules required to generate
-    // vertices") when settings.Rules is empty or holds a missing rule.
+  public:
+    // Reads the running level from the garage selection (level 1 when there is none). Throws
+    // std::invalid_argument("Terrain rules required to generate vertices") when settings.Rules is empty or
+    // holds a missing rule.
     explicit VertexGenerator(Settings settings);
     VertexGenerator(Settings settings, int levelID);
     VertexGenerator(Settings settings, int levelID, RandomCounter counter);
-
-    // Installed by the garage selection so generators know the running level without this
-    // module depending on it.
-    static inline std::function<int()> selectedLevelID;
 
     Settings settings;
     std::shared_ptr<TerrainRule> CurrentTerrainRule;
@@ -71,7 +66,7 @@ public:
     static std::vector<Vector3> GetPlaneVerticies(const std::vector<Vector3>& lower,
                                                   const std::vector<Vector3>& upper);
 
-private:
+  private:
     float StepSize(int map);
     float RandomHeight(int map);
     void AdoptRules();

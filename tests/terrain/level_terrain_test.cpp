@@ -92,7 +92,9 @@ TEST_P(LevelTerrainDamage, RefusedWithFileAndField) {
     EXPECT_NE(error.find(d.field), std::string::npos) << error;
 }
 
-nlohmann::json& Rule1(nlohmann::json& j) { return j["terrain"]["Rules"][1]; }
+nlohmann::json& Rule1(nlohmann::json& j) {
+    return j["terrain"]["Rules"][1];
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelTerrainDamage,
@@ -108,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                "terrain.Rules[1].SelectedTerrainLength: must be a string"},
         Damage{"fixed without length", [](auto& j) { Rule1(j).erase("RuleLength"); },
                "terrain.Rules[1].RuleLength: missing"},
+        Damage{"fixed rule shorter than a step", [](auto& j) { Rule1(j)["RuleLength"] = 10; },
+               "terrain.Rules[1].RuleLength: must be at least"},
         Damage{"zero spacing", [](auto& j) { Rule1(j)["MinimumKeyVertexSpacing"] = 0; },
                "terrain.Rules[1].MinimumKeyVertexSpacing"},
         Damage{"spacings swapped", [](auto& j) { Rule1(j)["MaximumKeyVertexSpacing"] = 4; },
@@ -121,17 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"too steep", [](auto& j) { Rule1(j)["Angle"] = 60; }, "terrain.Rules[1].Angle"},
         Damage{"height as text", [](auto& j) { Rule1(j)["MinimumKeyVertexHeight"] = "low"; },
                "terrain.Rules[1].MinimumKeyVertexHeight: must be a number"},
-        Damage{"misspelt field", [](auto& j) { Rule1(j)["MeshLenght"] = 40; }, "terrain.Rules[1].MeshLenght: unknown"},
+        Damage{"misspelt field", [](auto& j) { Rule1(j)["MeshLenght"] = 40; },
+               "terrain.Rules[1].MeshLenght: unknown"},
         Damage{"negative prefab index", [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = -1; },
                "terrain.Rules[1].AllowedPrefabs[2].Index"},
         Damage{"allowed not bool", [](auto& j) { Rule1(j)["AllowedPrefabs"][0]["Allowed"] = 1; },
                "terrain.Rules[1].AllowedPrefabs[0].Allowed"},
-        Damage{"plane height zero", [](auto& j) { j["terrain"]["MainPlaneHeight"] = 0; }, "terrain.MainPlaneHeight"},
+        Damage{"plane height zero", [](auto& j) { j["terrain"]["MainPlaneHeight"] = 0; },
+               "terrain.MainPlaneHeight"},
         Damage{"no ground collider", [](auto& j) { j["terrain"]["DrawTopMeshCollider"] = false; },
                "terrain.DrawTopMeshCollider"}),
     [](const auto& info) {
         std::string n = info.param.what;
-        for (char& ch : n) if (ch == ' ') ch = '_';
+        for (char& ch : n)
+            if (ch == ' ') ch = '_';
         return n;
     });
 
@@ -163,7 +170,7 @@ TEST(LevelTerrain, LevelNumberMustMatchTheFileAndBadFilesFallBack) {
 
 // Lays the pieces end to end as the meshes do (each piece's first key vertex on the previous
 // piece's end, turned by its rule's angle) and returns the steepest slope in degrees.
-float SteepestSlope(int level, float distance, int* emptyPieces) {
+float SteepestSlope(int level, float distance, int* emptyInARow) {
     std::string error;
     auto lt = LevelTerrain::Load(CommittedLevelPath(level), &error);
     EXPECT_TRUE(lt) << error;
@@ -171,16 +178,18 @@ float SteepestSlope(int level, float distance, int* emptyPieces) {
     VertexGenerator vg(lt->settings, level);
     Vector3 end{};
     float steepest = 0.0f;
-    *emptyPieces = 0;
+    *emptyInARow = 0;
+    int run = 0;
     for (int piece = 0; piece < 10000 && end.x < distance; ++piece) {
         const float angle = vg.CurrentTerrainRule->Angle;
         auto keys = vg.GenerateKeyVerticies(true);
         if (!keys) break;
         auto all = vg.GenerateCalculatedVertices(*keys);
         if (all.size() < 2) {
-            ++*emptyPieces;
+            *emptyInARow = std::max(*emptyInARow, ++run);
             continue;
         }
+        run = 0;
         const Vector3 first = all[0];
         for (auto& v : all) v = TransformHelpers::RotateVertex(v - first, angle) + end;
         for (size_t i = 1; i < all.size(); ++i) {
@@ -193,12 +202,14 @@ float SteepestSlope(int level, float distance, int* emptyPieces) {
 }
 
 TEST(LevelTerrain, FirstLevelStaysGentleAndTheSecondIsSteeper) {
-    int empty1 = 0, empty2 = 0;
-    const float level1 = SteepestSlope(1, 5000, &empty1);
-    const float level2 = SteepestSlope(2, 5000, &empty2);
-    EXPECT_LT(level1, 32.0f);
+    int emptyInARow1 = 0, emptyInARow2 = 0;
+    const float level1 = SteepestSlope(1, 5000, &emptyInARow1);
+    const float level2 = SteepestSlope(2, 5000, &emptyInARow2);
+    EXPECT_LT(level1, 30.0f);
     EXPECT_GT(level2, level1);
-    EXPECT_LE(empty1, 10);  // only where a Fixed rule runs out right after a piece starts
+    // A hand-over may leave one piece empty; the terrain manager retries once, so never two.
+    EXPECT_LE(emptyInARow1, 1);
+    EXPECT_LE(emptyInARow2, 1);
 }
 
 }  // namespace

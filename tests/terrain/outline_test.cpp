@@ -18,9 +18,12 @@ struct CosineCase {
 
 TEST(TransformHelpers, CosineInterpolate) {
     const CosineCase cases[] = {
-        {0, 10, 0.5f, 5},    {0, 10, 0, 0},       {0, 10, 1, 10},
+        {0, 10, 0.5f, 5},
+        {0, 10, 0, 0},
+        {0, 10, 1, 10},
         {10, 0, 0.25f, 10.0f - 10.0f * (1.0f - std::sqrt(0.5f)) * 0.5f},  // eased, not linear 7.5
-        {-2, 2, 0.5f, 0},    {3, 3, 0.7f, 3},
+        {-2, 2, 0.5f, 0},
+        {3, 3, 0.7f, 3},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(TransformHelpers::CosineInterpolate(c.y1, c.y2, c.mu), c.expected, 1e-5f)
@@ -39,10 +42,12 @@ class SmoothedOutline : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(SmoothedOutline, Count) {
     const CountCase& c = GetParam();
-    VertexGenerator vg(SettingsWith({Rule(TerrainStyle::Repeated, TerrainLength::Infinite, 0, 1, 4, 4, 8)}), 1);
+    VertexGenerator vg(SettingsWith({Rule(TerrainStyle::Repeated, TerrainLength::Infinite, 0, 1, 4, 4, 8)}),
+                       1);
     vg.CalculatedVertexSpacing = c.spacing;
     std::vector<Vector3> keys;
-    for (size_t i = 0; i < c.keyXs.size(); ++i) keys.emplace_back(c.keyXs[i], static_cast<float>(i % 2), 0.0f);
+    for (size_t i = 0; i < c.keyXs.size(); ++i)
+        keys.emplace_back(c.keyXs[i], static_cast<float>(i % 2), 0.0f);
     auto all = vg.GenerateCalculatedVertices(keys);
     EXPECT_EQ(all.size(), c.expected);
     if (!all.empty()) {
@@ -56,16 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SmoothedOutline,
     ::testing::Values(CountCase{"NoKeys", {}, 1, 0}, CountCase{"OneKey", {3}, 1, 0},
                       CountCase{"UnitSpacing", {0, 4}, 1, 5}, CountCase{"TwoPairs", {0, 4, 10}, 1, 11},
-                      CountCase{"FractionalGapRoundsUp", {0, 2.5f}, 1, 4},  // ceil(2.5) = 3 sub-steps
+                      CountCase{"FractionalGapRoundsUp", {0, 2.5f}, 1, 4},        // ceil(2.5) = 3 sub-steps
                       CountCase{"GapRoundedBeforeDividing", {0, 2.5f}, 0.5f, 7},  // ceil(2.5) / 0.5 = 6
-                      CountCase{"SpacingNotDividing", {0, 4}, 0.75f, 7},   // ceil(4 / 0.75) = 6
+                      CountCase{"SpacingNotDividing", {0, 4}, 0.75f, 7},          // ceil(4 / 0.75) = 6
                       CountCase{"TwoSubSteps", {0, 4}, 3, 3},
-                      CountCase{"SpacingWiderThanGap", {0, 4}, 5, 2},     // one sub-step: nothing between
-                      CountCase{"BeforeFirstPiece", {0, 4, 8}, 0, 3}),    // no spacing yet: keys only
+                      CountCase{"SpacingWiderThanGap", {0, 4}, 5, 2},   // one sub-step: nothing between
+                      CountCase{"BeforeFirstPiece", {0, 4, 8}, 0, 3}),  // no spacing yet: keys only
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmoothedOutlineValues, EvenXsCosineHeightsAndTheStartDepth) {
-    VertexGenerator vg(SettingsWith({Rule(TerrainStyle::Repeated, TerrainLength::Infinite, 0, 1, 4, 4, 8)}, 2.5f), 1);
+    VertexGenerator vg(
+        SettingsWith({Rule(TerrainStyle::Repeated, TerrainLength::Infinite, 0, 1, 4, 4, 8)}, 2.5f), 1);
     vg.CalculatedVertexSpacing = 1;
     auto all = vg.GenerateCalculatedVertices({{10, 0, 2.5f}, {14, 8, 2.5f}});
     ASSERT_EQ(all.size(), 5u);

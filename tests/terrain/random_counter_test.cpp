@@ -14,11 +14,16 @@ using test::IndexTables;
 
 float Read(RandomCounter& c, int map) {
     switch (map) {
-        case 1: return c.NextFloat01Map1();
-        case 2: return c.NextFloat01Map2();
-        case 3: return c.NextFloat01Map3();
-        case 4: return c.NextFloat01Map4();
-        default: return c.NextFloat01Map5();
+        case 1:
+            return c.NextFloat01Map1();
+        case 2:
+            return c.NextFloat01Map2();
+        case 3:
+            return c.NextFloat01Map3();
+        case 4:
+            return c.NextFloat01Map4();
+        default:
+            return c.NextFloat01Map5();
     }
 }
 
@@ -49,8 +54,8 @@ TEST_P(RandomCounterWrap, PastTheEndReturnsEntry14ThenContinuesFrom15) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RandomCounterWrap,
-                         ::testing::Values(WrapCase{1, 486}, WrapCase{2, 485}, WrapCase{3, 485}, WrapCase{4, 485},
-                                           WrapCase{5, 485}));
+                         ::testing::Values(WrapCase{1, 486}, WrapCase{2, 485}, WrapCase{3, 485},
+                                           WrapCase{4, 485}, WrapCase{5, 485}));
 
 TEST(RandomCounter, ShorterTableWrapsWhereTheLongerOneStillReads) {
     RandomCounter c(IndexTables());
@@ -77,7 +82,8 @@ TEST(RandomTablesFile, CommittedTablesLoadWithTheFixedOpenings) {
         const auto& m = t->Map(n);
         ASSERT_EQ(m.size(), n == 1 ? 487u : 486u) << "table " << n;
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(m[i], 0.0f) << "table " << n << " entry " << i;
-        for (size_t i = 0; i < 8; ++i) EXPECT_EQ(m[4 + i], openings[n - 1][i]) << "table " << n << " entry " << 4 + i;
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(m[4 + i], openings[n - 1][i]) << "table " << n << " entry " << 4 + i;
     }
     // The tables differ from each other beyond the openings, so levels do not share hills.
     EXPECT_NE(std::vector<float>(t->Map(3).begin() + 12, t->Map(3).end()),
@@ -110,18 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RandomTablesDamage,
     ::testing::Values(
         Damage{"table missing", [](auto& j) { j.erase("randomFloat01Map4"); }, "randomFloat01Map4: missing"},
-        Damage{"entry dropped", [](auto& j) { j["randomFloat01Map2"].erase(10); }, "randomFloat01Map2: must have 486"},
-        Damage{"entry added", [](auto& j) { j["randomFloat01Map1"].push_back(0.5); }, "randomFloat01Map1: must have 487"},
+        Damage{"entry dropped", [](auto& j) { j["randomFloat01Map2"].erase(10); },
+               "randomFloat01Map2: must have 486"},
+        Damage{"entry added", [](auto& j) { j["randomFloat01Map1"].push_back(0.5); },
+               "randomFloat01Map1: must have 487"},
         Damage{"above one", [](auto& j) { j["randomFloat01Map3"][7] = 1.5; }, "randomFloat01Map3[7]"},
         Damage{"negative", [](auto& j) { j["randomFloat01Map5"][300] = -0.01; }, "randomFloat01Map5[300]"},
-        Damage{"three decimals", [](auto& j) { j["randomFloat01Map4"][20] = 0.125; }, "randomFloat01Map4[20]"},
+        Damage{"three decimals", [](auto& j) { j["randomFloat01Map4"][20] = 0.125; },
+               "randomFloat01Map4[20]"},
         Damage{"text entry", [](auto& j) { j["randomFloat01Map2"][99] = "0.5"; }, "randomFloat01Map2[99]"},
-        Damage{"leading zero changed", [](auto& j) { j["randomFloat01Map5"][2] = 0.3; }, "randomFloat01Map5[2]"},
-        Damage{"not an array", [](auto& j) { j["randomFloat01Map1"] = 0.5; }, "randomFloat01Map1: must be an array"},
-        Damage{"unknown key", [](auto& j) { j["randomFloat01Map6"] = nlohmann::json::array(); }, "randomFloat01Map6"}),
+        Damage{"leading zero changed", [](auto& j) { j["randomFloat01Map5"][2] = 0.3; },
+               "randomFloat01Map5[2]"},
+        Damage{"not an array", [](auto& j) { j["randomFloat01Map1"] = 0.5; },
+               "randomFloat01Map1: must be an array"},
+        Damage{"unknown key", [](auto& j) { j["randomFloat01Map6"] = nlohmann::json::array(); },
+               "randomFloat01Map6"}),
     [](const auto& info) {
         std::string n = info.param.what;
-        for (char& ch : n) if (ch == ' ') ch = '_';
+        for (char& ch : n)
+            if (ch == ' ') ch = '_';
         return n;
     });
 

@@ -52,7 +52,9 @@ inline std::shared_ptr<const RandomTables> ConstantTables(float v1, float v2, fl
     return t;
 }
 
-inline std::string CommittedTablesPath() { return std::string(ROVANTA_SOURCE_DIR) + "/assets/terrain/random_tables.json"; }
+inline std::string CommittedTablesPath() {
+    return std::string(ROVANTA_SOURCE_DIR) + "/assets/terrain/random_tables.json";
+}
 
 // A scratch folder under the build tree, emptied for each test that asks for it.
 inline std::string ScratchDir(const std::string& name) {

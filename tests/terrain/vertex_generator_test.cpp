@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/core/core.h"
 #include "platform/core/log.h"
+#include "profile/selector_manager.h"
 #include "terrain/vertex_generator.h"
 #include "terrain_fixtures.h"
 
@@ -39,15 +41,18 @@ TEST(VertexGenerator, RefusesAMissingRuleList) {
     }
 }
 
-TEST(VertexGenerator, LevelComesFromTheInstalledSelection) {
+TEST(VertexGenerator, LevelComesFromTheGarageSelection) {
     auto rules = TerrainRuleList{Rule(Repeated, Infinite, 0, 1, 4, 4, 8)};
-    VertexGenerator::selectedLevelID = [] { return 4; };
-    VertexGenerator withSelection(SettingsWith(rules));
-    VertexGenerator::selectedLevelID = nullptr;
     VertexGenerator withoutSelection(SettingsWith(rules));
-    EXPECT_EQ(withSelection.LevelID, 4);
     EXPECT_EQ(withoutSelection.LevelID, 1);
+    Engine engine;
+    auto* selector = GameObject::Create("SelectorManager")->AddComponent<SelectorManager>();
+    ASSERT_EQ(SelectorManager::instance.get(), selector);
+    selector->levelID = 4;
+    VertexGenerator withSelection(SettingsWith(rules));
+    EXPECT_EQ(withSelection.LevelID, 4);
     EXPECT_EQ(withSelection.GetCurrentTerrainRuleIndex(), 0);
+    SelectorManager::instance = nullptr;
 }
 
 // How many stream entries one piece costs, and what it yields, by style, spacing and level.
@@ -66,8 +71,10 @@ TEST_P(VertexGeneratorReads, DrawsOnlyWhatTheRuleNeeds) {
     const ReadCase& c = GetParam();
     // Equal spacing 4 makes five steps over 20 units; unequal 2..10 with every entry 0.5 makes
     // four steps of 5.
-    auto rule = c.equalSpacing ? Rule(c.style, Infinite, 1, 8, 4, 4, 20) : Rule(c.style, Infinite, 1, 8, 2, 10, 20);
-    VertexGenerator vg(SettingsWith({rule}), c.levelID, RandomCounter(ConstantTables(0.5f, 0.5f, 0.5f, 0.5f, 0.5f)));
+    auto rule =
+        c.equalSpacing ? Rule(c.style, Infinite, 1, 8, 4, 4, 20) : Rule(c.style, Infinite, 1, 8, 2, 10, 20);
+    VertexGenerator vg(SettingsWith({rule}), c.levelID,
+                       RandomCounter(ConstantTables(0.5f, 0.5f, 0.5f, 0.5f, 0.5f)));
     auto keys = vg.GenerateKeyVerticies(true);
     ASSERT_TRUE(keys);
     EXPECT_EQ(vg.randomCounter.countFloat - 1, c.expectedReads);
@@ -76,18 +83,17 @@ TEST_P(VertexGeneratorReads, DrawsOnlyWhatTheRuleNeeds) {
     EXPECT_FLOAT_EQ(vg.TotalDistanceTraveled, 20.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VertexGeneratorReads,
-    ::testing::Values(ReadCase{"RepeatedEqualLevel1", Repeated, true, 1, 0, 5},
-                      ReadCase{"RepeatedEqualLevel5", Repeated, true, 5, 0, 5},
-                      ReadCase{"RepeatedUnequalLevel3", Repeated, false, 3, 8, 4},
-                      ReadCase{"RepeatedUnequalLevel0", Repeated, false, 0, 4, 4},
-                      ReadCase{"RandomEqualLevel2", Random, true, 2, 5, 5},
-                      ReadCase{"RandomUnequalLevel5", Random, false, 5, 12, 4},
-                      ReadCase{"RandomUnequalLevel0", Random, false, 0, 4, 0},
-                      ReadCase{"RandomUnequalLevel6", Random, false, 6, 4, 0},
-                      ReadCase{"RandomEqualLevel6", Random, true, 6, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VertexGeneratorReads,
+                         ::testing::Values(ReadCase{"RepeatedEqualLevel1", Repeated, true, 1, 0, 5},
+                                           ReadCase{"RepeatedEqualLevel5", Repeated, true, 5, 0, 5},
+                                           ReadCase{"RepeatedUnequalLevel3", Repeated, false, 3, 8, 4},
+                                           ReadCase{"RepeatedUnequalLevel0", Repeated, false, 0, 4, 4},
+                                           ReadCase{"RandomEqualLevel2", Random, true, 2, 5, 5},
+                                           ReadCase{"RandomUnequalLevel5", Random, false, 5, 12, 4},
+                                           ReadCase{"RandomUnequalLevel0", Random, false, 0, 4, 0},
+                                           ReadCase{"RandomUnequalLevel6", Random, false, 6, 4, 0},
+                                           ReadCase{"RandomEqualLevel6", Random, true, 6, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The level's own table gives the step (replacing the default draw from table 1) and the height.
 struct DrawCase {
@@ -105,7 +111,8 @@ TEST_P(VertexGeneratorDraws, StepAndHeightComeFromTheLevelsTableClamped) {
     float v[5] = {0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
     v[level - 1] = entry;
     auto rule = Rule(Random, Infinite, 1, 8, 2, 10, 3 * step);
-    VertexGenerator vg(SettingsWith({rule}, -0.5f), level, RandomCounter(ConstantTables(v[0], v[1], v[2], v[3], v[4])));
+    VertexGenerator vg(SettingsWith({rule}, -0.5f), level,
+                       RandomCounter(ConstantTables(v[0], v[1], v[2], v[3], v[4])));
     auto keys = vg.GenerateKeyVerticies(true);
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 3u);
