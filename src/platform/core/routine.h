@@ -130,23 +130,31 @@ struct RealSeconds {
 };
 
 // Resumes when the condition holds; goes straight on when it already does.
+// GCC 12 destroys some temporaries of a co_await expression twice: a condition whose lambda
+// captures an object with a destructor (a shared_ptr, a Task, a string) by value, written inline
+// in the co_await, frees that capture twice. Capture `this` or by reference, or poll in a loop
+// (`while (!task.IsCompleted()) co_await NextFrame{};`). The condition is moved, never copied,
+// through the awaiters so that a named condition (`Until u{cond}; co_await std::move(u);`) is safe.
 struct Until {
     std::function<bool()> condition;
+    template <typename F>
+    explicit Until(F&& f) : condition(std::forward<F>(f)) {}
     struct Awaiter {
         std::function<bool()> condition;
         bool await_ready() const { return condition(); }
         void await_suspend(Routine::Handle h) { h.promise().ready = std::move(condition); }
         void await_resume() const noexcept {}
     };
-    Awaiter operator co_await() const { return {condition}; }
+    Awaiter operator co_await() && { return {std::move(condition)}; }
 };
 
 // Waits while the condition holds; goes straight on when it already does not.
 struct While {
     std::function<bool()> condition;
-    Until::Awaiter operator co_await() const {
-        auto c = condition;
-        return {[c] { return !c(); }};
+    template <typename F>
+    explicit While(F&& f) : condition(std::forward<F>(f)) {}
+    Until::Awaiter operator co_await() && {
+        return {[c = std::move(condition)] { return !c(); }};
     }
 };
 
