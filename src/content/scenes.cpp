@@ -5,6 +5,7 @@
 #include "content/collider_gizmos.h"
 #include "content/demo_scene.h"
 #include "content/gallery.h"
+#include "content/terrain_view.h"
 #include "platform/core/core.h"
 #include "platform/input/script.h"
 
@@ -18,6 +19,7 @@ void RegisterScenes() {
         BuildGizmoView();
     });
     SceneManager::Register(-1, "gallery", [] { BuildGalleryScene(); });
+    SceneManager::Register(-2, "terrainpreview", [] { BuildTerrainPreviewScene(); });
 }
 
 void RegisterScriptCommands(ScriptRunner& /*runner*/) {}

@@ -1,0 +1,236 @@
+#include "terrain/mesh_piece.h"
+
+#include <cmath>
+#include <utility>
+
+namespace rov {
+
+namespace {
+constexpr int kGroundLayer = 9;
+
+std::vector<Vector3> Shifted(const std::vector<Vector3>& list, Vector3 by) {
+    std::vector<Vector3> out;
+    out.reserve(list.size());
+    for (const Vector3& v : list) out.push_back(v + by);
+    return out;
+}
+
+const char* PlaneName(MeshPlane p) {
+    switch (p) {
+        case MeshPlane::Front:
+            return "MeshPiece Front";
+        case MeshPlane::Top:
+            return "MeshPiece Top";
+        case MeshPlane::Detail:
+            return "MeshPiece Detail";
+    }
+    return "MeshPiece";
+}
+}  // namespace
+
+MeshPiece::MeshPiece(VertexGenerator* vg_, Plane planeType, const Settings* settings_)
+    : settings(settings_), vg(vg_), PlaneType(planeType) {}
+
+void MeshPiece::PopulateKeyVerticies(Plane planeType) {
+    KeyTopVerticies.clear();
+    if (!vg) return;
+    if (auto keys = vg->GenerateKeyVerticies(planeType == Plane::Front)) KeyTopVerticies = std::move(*keys);
+}
+
+void MeshPiece::Create(Vector3 origin, float angle) {
+    SetVerticies(origin, angle, nullptr);
+    CreateMesh();
+}
+
+void MeshPiece::Create(Vector3 origin, float angle, const std::vector<Vector3>& keyVerticies) {
+    SetVerticies(origin, angle, &keyVerticies);
+    CreateMesh();
+}
+
+void MeshPiece::CreateCorner(const std::vector<Vector3>& keyTopVerticies,
+                             const std::vector<Vector3>& keyBottomVerticies) {
+    SetCornerVerticies(keyTopVerticies, keyBottomVerticies);
+    CreateMesh();
+}
+
+void MeshPiece::SetVerticies(Vector3 origin, float angle, const std::vector<Vector3>* keyVerticies) {
+    if (keyVerticies) KeyTopVerticies = *keyVerticies;
+    if (KeyTopVerticies.size() < 2 || !vg || !vg->CurrentTerrainRule) return;
+
+    AllTopVerticies = vg->GenerateCalculatedVertices(KeyTopVerticies);
+    if (AllTopVerticies.size() < 2) return;
+    switch (PlaneType) {
+        case Plane::Front:
+            AllBottomVerticies = Shifted(AllTopVerticies, {0.0f, -settings->MainPlaneHeight, 0.0f});
+            KeyBottomVerticies = Shifted(KeyTopVerticies, {0.0f, -settings->MainPlaneHeight, 0.0f});
+            break;
+        case Plane::Detail:
+            AllBottomVerticies = Shifted(AllTopVerticies, {0.0f, -settings->DetailPlaneHeight, 0.0f});
+            KeyBottomVerticies = Shifted(KeyTopVerticies, {0.0f, -settings->DetailPlaneHeight, 0.0f});
+            break;
+        case Plane::Top:
+            // The strip lies flat: its lower edge is the outline itself and its upper edge the
+            // same outline further back in depth.
+            AllBottomVerticies = AllTopVerticies;
+            KeyBottomVerticies = KeyTopVerticies;
+            AllTopVerticies = Shifted(AllTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
+            KeyTopVerticies = Shifted(KeyTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
+            break;
+    }
+    PlaneVerticies = VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies);
+
+    Vector3 target = origin;
+    if (PlaneType == Plane::Top) target.z += settings->TopPlaneHeight;
+    TransformHelpers::MoveStartVertex(PlaneVerticies, PlaneVerticies[1], target, false);
+    if (angle == 0.0f) {
+        RotatedPlaneVerticies = PlaneVerticies;
+    } else {
+        RotatedPlaneVerticies = TransformHelpers::RotateVertices(PlaneVerticies, angle);
+        TransformHelpers::MoveStartVertex(RotatedPlaneVerticies, RotatedPlaneVerticies[1], target, false);
+    }
+}
+
+void MeshPiece::SetCornerVerticies(const std::vector<Vector3>& top, const std::vector<Vector3>& bottom) {
+    KeyTopVerticies = AllTopVerticies = top;
+    KeyBottomVerticies = AllBottomVerticies = bottom;
+    PlaneVerticies = VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies);
+    RotatedPlaneVerticies = PlaneVerticies;
+}
+
+void MeshPiece::MoveMesh(Vector3 move, Plane planeType) {
+    if (RotatedPlaneVerticies.size() < 2) return;
+    const size_t start = planeType == Plane::Top ? 0 : 1;
+    const Vector3 delta = move - RotatedPlaneVerticies[start];
+    for (Vector3& v : RotatedPlaneVerticies) v += delta;
+    for (Vector3& v : PlaneVerticies) v += delta;
+    for (auto* list : {&KeyTopVerticies, &AllTopVerticies, &KeyBottomVerticies, &AllBottomVerticies})
+        for (Vector3& v : *list) v += delta;
+    CreateMesh();
+}
+
+const MaterialRef& MeshPiece::PlaneMaterial() const {
+    switch (PlaneType) {
+        case Plane::Front:
+            return settings->MainMaterial;
+        case Plane::Top:
+            return settings->TopMaterial;
+        case Plane::Detail:
+            return settings->DetailMaterial;
+    }
+    return settings->MainMaterial;
+}
+
+std::vector<Vector2> MeshPiece::TextureCoordinates() const {
+    const std::vector<Vector3>& vs = RotatedPlaneVerticies;
+    std::vector<Vector2> uv(vs.size());
+    const MaterialRef& mat = PlaneMaterial();
+    float w = 1.0f, h = 1.0f;
+    if (mat && mat->mainTexture && mat->mainTexture->width > 0 && mat->mainTexture->height > 0) {
+        w = static_cast<float>(mat->mainTexture->width);
+        h = static_cast<float>(mat->mainTexture->height);
+    }
+    float tx = 1.0f, ty = 1.0f, rotation = 0.0f, planeHeight = 0.0f;
+    bool follow = false;
+    switch (PlaneType) {
+        case Plane::Front:
+            tx = settings->MainMaterialXTiling, ty = settings->MainMaterialYTiling;
+            rotation = settings->MainMaterialRotation;
+            follow = settings->MainPlaneFollowTerrainCurve;
+            planeHeight = settings->MainPlaneHeight;
+            break;
+        case Plane::Detail:
+            tx = settings->DetailMaterialXTiling, ty = settings->DetailMaterialYTiling;
+            rotation = settings->DetailMaterialRotation;
+            follow = settings->DetailPlaneFollowTerrainCurve;
+            planeHeight = settings->DetailPlaneHeight;
+            break;
+        case Plane::Top:
+            tx = settings->TopMaterialXTiling, ty = settings->TopMaterialYTiling;
+            rotation = settings->TopMaterialRotation;
+            break;
+    }
+
+    if (PlaneType == Plane::Top) {
+        // Along the strip the texture runs with the outline's length, so it does not stretch on
+        // slopes; across it, with depth.
+        float length = vs.empty() ? 0.0f : vs[0].x;
+        for (size_t i = 0; i < vs.size(); ++i) {
+            if (i > 0) length += Vector2::Distance(Vector2(vs[i]), Vector2(vs[i - 1]));
+            uv[i] = {length * tx / w, vs[i].z * ty / h};
+        }
+    } else {
+        for (size_t i = 0; i < vs.size(); ++i) {
+            float v = vs[i].y * ty / h;
+            if (follow) v = (i % 2 == 1) ? 1.0f : -planeHeight * ty / h;
+            uv[i] = {vs[i].x * tx / w, v};
+        }
+    }
+    if (rotation != 0.0f)
+        for (Vector2& p : uv) p = p.Rotated(rotation);
+    return uv;
+}
+
+void MeshPiece::CreateMesh() {
+    if (KeyTopVerticies.size() < 2 || !vg || !vg->CurrentTerrainRule) return;
+    if (RotatedPlaneVerticies.size() < 4) return;
+
+    if (!MeshObject) {
+        GameObject* go = GameObject::Create("MeshPiece");
+        go->tag = "Ground";
+        go->layer = kGroundLayer;
+        MeshObject = go;
+        meshFilter = go->AddComponent<MeshFilter>();
+        const bool top = PlaneType == Plane::Top;
+        if (!top || settings->DrawTopMeshRenderer) {
+            auto* r = go->AddComponent<MeshRenderer>();
+            r->sortingOrder = SortingOrder;
+            meshRenderer = r;
+        }
+        if (top && settings->DrawTopMeshCollider) {
+            auto* c = go->AddComponent<EdgeCollider2D>();
+            if (groundMaterialForLevel)
+                if (auto m = groundMaterialForLevel(vg->LevelID)) c->SetSharedMaterial(std::move(m));
+            polyCollider = c;
+        }
+    }
+    mesh = std::make_shared<Mesh>();
+    mesh->name = PlaneName(PlaneType);
+    if (meshFilter) meshFilter->mesh = mesh;
+
+    const std::vector<Vector3>& vs = RotatedPlaneVerticies;
+    const float z0 = settings->OriginalStartPoint.z;
+    std::vector<Vector3> drawn;
+    drawn.reserve(vs.size());
+    for (const Vector3& v : vs) drawn.emplace_back(v.x, v.y + (v.z - z0) * DepthLift, v.z);
+    std::vector<int> triangles;
+    triangles.reserve(vs.size() * 3);
+    for (int i = 0; i + 3 < static_cast<int>(vs.size()); i += 2) {
+        triangles.insert(triangles.end(), {i, i + 1, i + 3});
+        triangles.insert(triangles.end(), {i + 3, i + 2, i});
+    }
+    mesh->SetVertices(std::move(drawn));
+    mesh->SetTriangles(std::move(triangles));
+    mesh->SetUVs(TextureCoordinates());
+
+    if (meshRenderer) {
+        int queue = -1;
+        if (PlaneType == Plane::Front) queue = RenderQueue::FrontPlane;
+        if (PlaneType == Plane::Detail) queue = RenderQueue::DetailPlane;
+        meshRenderer->SetMaterial(PlaneMaterial());
+        // A material that does not carry the plane's order gets a copy of its own that does.
+        if (queue >= 0 && (!PlaneMaterial() || PlaneMaterial()->renderQueue != queue))
+            meshRenderer->material()->renderQueue = queue;
+    }
+
+    if (PlaneType == Plane::Top && polyCollider) {
+        // The car drives on the strip's front edge: the vertices at the depth of the first one.
+        std::vector<Vector2> points;
+        points.reserve(vs.size() / 2 + 1);
+        for (const Vector3& v : vs)
+            if (std::fabs(v.z - vs[0].z) < 0.1f) points.emplace_back(v.x, v.y);
+        polyCollider->SetPoints(std::move(points));
+    }
+    mesh->RecalculateNormals();
+}
+
+}  // namespace rov
