@@ -15,7 +15,9 @@
 #include "platform/input/script.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
+#include "platform/services/desktop_services.h"
 #include "platform/services/dispatch.h"
+#include "platform/services/services.h"
 
 namespace rov::app {
 namespace {
@@ -94,6 +96,15 @@ int GameApp::Run(const Options& o) {
         script->SetScreenshot([&](const std::string& path) { return renderer->SaveScreenshot(path); });
         engine.AddSystem(script.get());
     }
+
+    // Phone services: the desktop stand-ins for ads, store, reminders and share on top of the
+    // cloud set (offline unless a backend is given).
+    Services services = Services::Offline();
+    DesktopServiceSettings desktop;
+    desktop.dataDirectory = dataDir;
+    desktop.store.catalogPath = Application::AssetPath("store_catalog.json");
+    InstallDesktopServices(services, desktop);
+    Services::Set(services);
 
     content::RegisterScenes();
     content::LaunchOptions launch{o.scene, o.play ? std::optional<content::Play>(content::Play{o.play->level, o.play->vehicle, o.play->character}) : std::nullopt, o.lang, o.backend, o.link};

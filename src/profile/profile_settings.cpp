@@ -1,4 +1,5 @@
 #include "profile/profile_settings.h"
+#include "platform/core/application.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ bool IsPrintableAscii(const std::string& s) {
 }  // namespace
 
 std::string ProfileSettings::DefaultPath() {
-    return std::string(ROVANTA_SOURCE_DIR) + "/assets/profile.json";
+    return Application::AssetPath("profile.json");
 }
 
 bool ProfileSettings::Parse(const std::string& path, const std::string& text, ProfileSettings& out,

@@ -1,4 +1,5 @@
 #include "terrain/level_terrain.h"
+#include "platform/core/application.h"
 
 #include <cmath>
 #include <mutex>
@@ -24,7 +25,7 @@ std::mutex& FolderMutex() {
     return m;
 }
 std::string& FolderStorage() {
-    static std::string folder = std::string(ROVANTA_SOURCE_DIR) + "/assets/levels";
+    static std::string folder = Application::AssetPath("levels");
     return folder;
 }
 

@@ -1,4 +1,5 @@
 #include "terrain/random_counter.h"
+#include "platform/core/application.h"
 
 #include <cmath>
 #include <mutex>
@@ -18,7 +19,7 @@ std::mutex& PathMutex() {
     return m;
 }
 std::string& DefaultPathStorage() {
-    static std::string path = std::string(ROVANTA_SOURCE_DIR) + "/assets/terrain/random_tables.json";
+    static std::string path = Application::AssetPath("terrain/random_tables.json");
     return path;
 }
 

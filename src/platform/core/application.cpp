@@ -50,6 +50,12 @@ std::string Application::DefaultDataPath() {
     return "./rovanta-data";
 }
 
+std::string Application::AssetPath(const std::string& name) {
+    const char* env = std::getenv("ROVANTA_ASSETS");
+    std::string dir = (env && *env) ? env : std::string(ROVANTA_SOURCE_DIR) + "/assets";
+    return dir + "/" + name;
+}
+
 void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { gOpenUrl = std::move(handler); }
 
 void Application::OpenURL(const std::string& url) {

@@ -21,6 +21,9 @@ public:
     static std::string LanguageFromLocale(const std::string& locale);
     // The default data folder: $XDG_DATA_HOME/rovanta, else ~/.local/share/rovanta.
     static std::string DefaultDataPath();
+    // A file of the game's authored data: $ROVANTA_ASSETS/NAME when set, else the assets folder
+    // of the source tree this build came from.
+    static std::string AssetPath(const std::string& name);
 
     static void OpenURL(const std::string& url);
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
