@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/services/desktop_services.h"
 #include "platform/services/dispatch.h"
+#include "platform/services/http_services.h"
 #include "platform/services/services.h"
 
 namespace rov::app {
@@ -100,6 +101,12 @@ int GameApp::Run(const Options& o) {
     // Phone services: the desktop stand-ins for ads, store, reminders and share on top of the
     // cloud set (offline unless a backend is given).
     Services services = Services::Offline();
+    if (!o.backend.empty() && o.backend != "offline") {
+        HttpServicesOptions http;
+        // --account picks one of several device accounts kept side by side (tests, shared PCs).
+        if (!o.account.empty()) http.accountFile = files::Join(dataDir, "device-account-" + o.account + ".json");
+        services = MakeHttpServices(o.backend, dataDir, http);
+    }
     DesktopServiceSettings desktop;
     desktop.dataDirectory = dataDir;
     desktop.store.catalogPath = Application::AssetPath("store_catalog.json");

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -42,7 +43,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     std::map<std::string, Setter> withValue = {
         {"--data-dir", [&](const std::string& v) { o.dataDir = v; return std::string(); }},
         {"--backend", [&](const std::string& v) { o.backend = v; return std::string(); }},
-        {"--account", [&](const std::string& v) { o.account = v; return std::string(); }},
+        {"--account",
+         [&](const std::string& v) {
+             // It names a file in the data folder: letters, digits, '-' and '_' only.
+             bool ok = !v.empty() && v.size() <= 64;
+             for (char c : v) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+             if (!ok) return std::string("--account takes a name of letters, digits, '-' and '_'");
+             o.account = v;
+             return std::string();
+         }},
         {"--lang",
          [&](const std::string& v) {
              if (v != "English" && v != "Romanian") return std::string("--lang takes English or Romanian");

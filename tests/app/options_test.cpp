@@ -41,6 +41,8 @@ TEST(OptionsTest, BadCommandLinesSayWhy) {
         {{"--size", "1280"}, "--size takes WIDTHxHEIGHT, e.g. 1280x720"},
         {{"--screenshot", "shot.jpg"}, "--screenshot takes a FILE.png"},
         {{"--seed", "-3"}, "--seed takes a whole number"},
+        {{"--account", "../../etc"}, "--account takes a name of letters, digits, '-' and '_'"},
+        {{"--account", ""}, "--account takes a name of letters, digits, '-' and '_'"},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
 }

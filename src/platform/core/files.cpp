@@ -39,11 +39,13 @@ void SetFaultInjector(std::function<bool(WriteStep, const std::string&)> injecto
     gInjector = std::move(injector);
 }
 
-bool WriteAtomic(const std::string& path, const Bytes& data, std::string* error) {
+bool WriteAtomic(const std::string& path, const Bytes& data, std::string* error, unsigned mode) {
     const std::string tmp = TempName(path);
     if (!Allowed(WriteStep::Open, path)) return Fail(error, "cannot create", tmp, 0);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return Fail(error, "cannot create", tmp, errno);
+    // Exactly `mode`, whatever the umask or a stale temporary file had.
+    ::fchmod(fd, static_cast<mode_t>(mode));
     auto abandon = [&](const char* what, int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -81,8 +83,8 @@ bool WriteAtomic(const std::string& path, const Bytes& data, std::string* error)
     return true;
 }
 
-bool WriteAtomic(const std::string& path, const std::string& text, std::string* error) {
-    return WriteAtomic(path, Bytes(text.begin(), text.end()), error);
+bool WriteAtomic(const std::string& path, const std::string& text, std::string* error, unsigned mode) {
+    return WriteAtomic(path, Bytes(text.begin(), text.end()), error, mode);
 }
 
 std::optional<Bytes> Read(const std::string& path, size_t maxBytes) {
