@@ -1,10 +1,17 @@
 #include "content/scenes.h"
 
 #include <cstdio>
+#include <string>
 
 #include "content/collider_gizmos.h"
 #include "content/demo_scene.h"
 #include "content/gallery.h"
+#include "content/level_scene.h"
+#include "content/test_ground.h"
+#include "driving/car_controller.h"
+#include "driving/drive_bot.h"
+#include "profile/new_player.h"
+#include "profile/selector_manager.h"
 #include "content/terrain_view.h"
 #include "platform/core/core.h"
 #include "platform/input/script.h"
@@ -20,14 +27,25 @@ void RegisterScenes() {
     });
     SceneManager::Register(-1, "gallery", [] { BuildGalleryScene(); });
     SceneManager::Register(-2, "terrainpreview", [] { BuildTerrainPreviewScene(); });
+    SceneManager::Register(-3, "testground", [] { BuildTestGround(); });
+    // Levels 1..5 are scenes 2..6.
+    for (int level = 1; level <= 5; ++level)
+        SceneManager::Register(level + 1, "Level" + std::to_string(level), [level] { BuildLevelScene(level); });
 }
 
-void RegisterScriptCommands(ScriptRunner& /*runner*/) {}
+void RegisterScriptCommands(ScriptRunner& runner) { RegisterDriveCommand(runner); }
 
 bool StartFirstScene(const LaunchOptions& options) {
+    if (!options.lang.empty()) NewPlayer::languageOverride = options.lang;
     if (options.play) {
-        std::fprintf(stderr, "rovanta: --play needs the level scenes, which this build does not have yet\n");
-        return false;
+        // Straight into a level on the current profile's records, skipping start-up and garage.
+        EnsureLongLivedObjects();
+        if (auto* sel = SelectorManager::instance.get()) {
+            sel->levelID = options.play->level;
+            sel->vehicleID = options.play->vehicle;
+            sel->characterID = options.play->character;
+        }
+        return SceneManager::LoadScene(options.play->level + 1);
     }
     if (!options.scene.empty()) {
         if (!SceneManager::Has(options.scene)) {
@@ -44,6 +62,15 @@ nlohmann::json RunSummary() {
     Scene s = SceneManager::GetActiveScene();
     j["scene"] = s.buildIndex;
     if (s.name == "demo") j["carX"] = DemoCarX();
+    if (auto* car = CarController::instance.get()) {
+        j["distance"] = car->distanceTraveled;
+        j["maxDistance"] = car->maxDistance;
+        j["coins"] = car->coins;
+        j["airTimeTotal"] = car->airTimeTotal;
+        j["died"] = car->hasDied;
+    }
+    if (auto* p = NewPlayer::instance.get())
+        j["profile"] = {{"coins", p->coins}, {"gems", p->gems}, {"boost", p->boost}, {"godMode", p->godMode}};
     return j;
 }
 

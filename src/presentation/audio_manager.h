@@ -68,6 +68,8 @@ class AudioManager : public Component {
     static bool MusicOn();
     // The first entry with this name, or null.
     Sound* Find(const std::string& name);
+    const Sound* Find(const std::string& name) const;
+    bool IsPlaying(const std::string& name) const;
 
   private:
     void MakeSource(Sound& s);

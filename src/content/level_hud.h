@@ -1,0 +1,70 @@
+#pragma once
+// The level's HUD, built in code: fuel gauge, coin and gem counters, distance, air time and flip
+// rewards, the rev counter and speedometer, the pedals and power-up buttons, the pause window and
+// the game-over panel. Every object the driving code looks up by name is here under that name:
+//   "GameUI", "PauseUI", "DeathUI", "DistanceTraveled", "AirTimeValue", "FuelImageSlider",
+//   "FuelImageSliderParent", "GodModeUI", "CoinsGemsContainer", "FlipValue", "needleRev",
+//   "needleSpeed", the "OPTIONS"-tagged "ButtonPause", and the controls "ButtonGas", "ButtonBrake",
+//   "ButtonBoost", "ButtonGodMode"; in "PauseUI" "ButtonResume", "ButtonRestartPause",
+//   "ButtonMenuPause", "ButtonVolume", "ButtonMusic"; in "DeathUI" "ButtonRevive",
+//   "ButtonRestartDeath", "ButtonMenuDeath" and the texts "DeathCoins", "DeathDistance",
+//   "DeathAirTime". The balance texts "CoinTextMain", "GemTextMain", "GodTextMain" and
+//   "BoostTextMain" are left for the in-level counters to fill.
+#include <string>
+
+#include "platform/core/core.h"
+
+namespace rov {
+class GetCarController;
+class SceneMaster;
+class AudioManager;
+class CameraController;
+class ColliderFollower;
+class Text;
+}  // namespace rov
+
+namespace rov::content {
+
+// The HUD's own behaviour: what its buttons do besides forwarding to the car, and the labels of
+// the two sound switches.
+class LevelHud : public Component {
+    ROV_COMPONENT(LevelHud)
+  public:
+    Ref<GetCarController> bridge;
+    Ref<SceneMaster> sceneMaster;
+    Ref<Text> volumeLabel, musicLabel;
+
+    void Update() override;
+
+    // The pause button: pause the run and swap the controls for the pause window.
+    void PauseButton();
+    // The resume button: carry on and bring the controls back.
+    void ResumeButton();
+    void Restart();
+    void Menu();
+    // The sound switches: effects on the level's player, music on the long-lived one.
+    void ToggleVolume();
+    void ToggleMusic();
+
+    static AudioManager* LevelAudio();
+};
+
+// The HUD canvas "LevelHUD" with the car bridge (GetCarController), the scene switcher and the
+// game-over panel's DeathUI on it.
+GameObject* BuildLevelHud();
+
+// Everything of a level's look and sound around the car and the ground.
+struct LevelPresentation {
+    GameObject* background = nullptr;          // "Background", drawn before the world
+    GameObject* hud = nullptr;                 // "LevelHUD"
+    AudioManager* audio = nullptr;             // the level's effects, "AudioManagerLevel"
+    AudioManager* music = nullptr;             // the long-lived theme player (made if missing)
+    CameraController* camera = nullptr;        // on "Main Camera"
+    ColliderFollower* trailingEdge = nullptr;  // "TrailingGround", tagged "Ground"
+};
+// Builds the background of level `levelID` (1..5), the HUD, the level's sound player, the main
+// camera with its controller and the trailing ground edge. The car, its driver and the terrain
+// come from the level set-up; the camera and the edge find the car once it exists.
+LevelPresentation BuildLevelPresentation(int levelID);
+
+}  // namespace rov::content

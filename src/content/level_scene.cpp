@@ -1,0 +1,64 @@
+#include "content/level_scene.h"
+
+#include <string>
+
+#include "content/characters.h"
+#include "content/level_hud.h"
+#include "content/vehicles.h"
+#include "driving/game_manager.h"
+#include "platform/core/core.h"
+#include "profile/catalogue.h"
+#include "profile/level.h"
+#include "profile/new_player.h"
+#include "profile/save_system.h"
+#include "profile/selector_manager.h"
+#include "track/level_generator.h"
+#include "track/track_builder.h"
+
+namespace rov::content {
+
+void EnsureLongLivedObjects() {
+    if (!NewPlayer::instance) {
+        auto* go = GameObject::Create("NewPlayer");
+        auto* player = go->AddComponent<NewPlayer>();
+        if (auto record = SaveSystem::LoadNewPlayer()) {
+            player->SetValues(*record);
+        } else {
+            player->SetValuesDefault();
+            SaveSystem::Save(*player);
+        }
+    }
+    if (!SelectorManager::instance) {
+        auto* go = GameObject::Create("SelectorManager");
+        DontDestroyOnLoad(go);
+        go->AddComponent<SelectorManager>();
+        if (SelectorManager::instance) SelectorManager::instance->GetLastSelected();
+    }
+    if (!GameManager::instance) {
+        auto* go = GameObject::Create("GameManager");
+        auto* manager = go->AddComponent<GameManager>();
+        // Templates live (inactive) under the game manager, so they survive every scene load.
+        Transform* templates = GameObject::Create("Templates", go->transform())->transform();
+        for (GameObject* v : BuildVehicleTemplates(templates)) manager->Vehicles.push_back(v);
+        manager->CharacterObjs = BuildCharacterTemplates(templates);
+        for (int i = 1; i <= 5; ++i) {
+            auto* level = GameObject::Create("Level" + std::to_string(i), templates);
+            level->AddComponent<Level>();
+            level->SetActive(false);
+            manager->Levels.push_back(level);
+        }
+        go->AddComponent<VehicleManager>()->LoadVehicleDataLOCAL();
+        go->AddComponent<CharacterManager>()->LoadCharacterDataLOCAL();
+        go->AddComponent<LevelManager>()->LoadLevelDataLOCAL();
+    }
+}
+
+void BuildLevelScene(int levelID) {
+    EnsureLongLivedObjects();
+    // The ground starts left of the car's start band and sits below its start height of -8.6.
+    BuildLevelTrack(levelID, nullptr, Vector3{-20.0f, -11.0f, 0.0f});
+    GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>();
+    BuildLevelPresentation(levelID);
+}
+
+}  // namespace rov::content

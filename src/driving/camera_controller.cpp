@@ -1,0 +1,142 @@
+#include "driving/camera_controller.h"
+
+#include <cmath>
+
+#include "driving/car_controller.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/services/services.h"
+#include "platform/ui/canvas.h"
+
+namespace rov {
+
+// ---- camera ----------------------------------------------------------------------------------
+
+void CameraController::Awake() {
+    if (!thisCamera) thisCamera = GetComponent<Camera>();
+}
+
+float CameraController::WantedSize(float height) {
+    const float wanted = height < MINCAMERASIZE ? MINCAMERASIZE : height + 7.0f;
+    return std::min(wanted, MAXCAMERASIZE);
+}
+
+void CameraController::Update() {
+    if (!target) {
+        if (CarController* car = CarController::instance.get()) target = car->transform();
+        return;
+    }
+    ZoomInOut();
+}
+
+void CameraController::ZoomInOut() {
+    const CarController* car = CarController::instance.get();
+    if (!car || !thisCamera) return;
+    const float h = std::fabs(car->transform()->position().y - car->lastGroundHeight);
+    thisCamera->orthographicSize = Mathf::Lerp(thisCamera->orthographicSize, WantedSize(h), Time::deltaTime);
+}
+
+void CameraController::UpdateLead(float dt) {
+    const CarController* car = CarController::instance.get();
+    if (!car) return;
+    const float k = car->MAXSPEED > 0.0f
+                        ? Mathf::Clamp(car->motorSpeedMax / car->MAXSPEED * maxXOffset, minXOffset, maxXOffset)
+                        : 0.0f;
+    if (car->shouldDrive) {
+        offset.x = std::min(offset.x + dt * smoothSpeed * k, maxXOffset);
+    } else if (car->shouldReverse) {
+        offset.x = std::max(offset.x + dt * smoothSpeed * k * -0.75f, minXOffset);
+    } else {
+        // Back towards the middle; never past it, so a long frame cannot make the lead swing.
+        offset.x = Mathf::MoveTowards(offset.x, 0.0f, dt * smoothSpeed);
+        if (offset.x > -0.01f && offset.x < 0.01f) offset.x = 0.0f;
+    }
+}
+
+void CameraController::LateUpdate() {
+    if (!target) return;
+    newPosition = target->position() + offset;
+    UpdateLead(Time::deltaTime);
+    transform()->SetPosition(newPosition);
+}
+
+// ---- background ------------------------------------------------------------------------------
+
+void BackgroundParallax::Awake() {
+    if (!rectTransform) rectTransform = GetComponent<RectTransform>();
+}
+
+void BackgroundParallax::Start() { StartCoroutine(FindTarget()); }
+
+Routine BackgroundParallax::FindTarget() {
+    for (;;) {
+        if (target) {
+            cameraReady = true;
+            co_return;
+        }
+        if (GameObject* player = GameObject::FindWithTag("Player")) target = player->transform();
+        co_await NextFrame{};
+    }
+}
+
+void BackgroundParallax::FixedUpdate() {
+    if (!cameraReady) return;
+    const CarController* car = CarController::instance.get();
+    if (!car || car->isPaused || !car->rb) return;
+    Scroll(car->rb->velocity());
+}
+
+void BackgroundParallax::Scroll(Vector2 velocity) {
+    if (!rectTransform) return;
+    offset = Mathf::Sign(velocity.x) * velocity.magnitude() * 218.0f * -0.0001f;
+    float& x = rectTransform->anchoredPosition.x;
+    x += parallaxEffect * offset;
+    if (x > positiveLimit || x < -positiveLimit) x = 0.0f;
+}
+
+// ---- trailing edge ---------------------------------------------------------------------------
+
+void ColliderFollower::Awake() {
+    if (!col) col = GetComponent<EdgeCollider2D>();
+}
+
+void ColliderFollower::Start() {
+    if (col) col->SetIsTrigger(false);
+    StartCoroutine(GetTransform());
+}
+
+Routine ColliderFollower::GetTransform() {
+    while (!CarController::instance) co_await NextFrame{};
+    targetTransform = CarController::instance->transform();
+    StartCoroutine(UpdateCollider());
+    StartCoroutine(CheckForAchievementBIGFALL());
+}
+
+Routine ColliderFollower::UpdateCollider() {
+    for (;;) {
+        if (targetTransform) {
+            const Vector3 car = targetTransform->position();
+            if (std::fabs(car.x - transform()->position().x) > limit)
+                transform()->SetPosition({car.x - limit, car.y - 10.0f, -0.1f});
+        }
+        co_await Seconds{0.2f};
+    }
+}
+
+Routine ColliderFollower::CheckForAchievementBIGFALL() {
+    for (;;) {
+        if (targetTransform && targetTransform->position().x - transform()->position().x <= -kBigFall) break;
+        co_await Seconds{0.5f};
+    }
+    auto gameServices = Services::Get().gameServices;
+    if (gameServices && gameServices->IsAuthenticated()) {
+        Ref<ColliderFollower> self = this;
+        gameServices->UnlockAchievement(achievements::achievement_oopsie)
+            .ContinueOnMainThread([self](const Task<Unit>& t) {
+                if (self) self->AwardGem(t.IsCompletedSuccessfully());
+            });
+    }
+    if (CarController* car = CarController::instance.get()) car->hasDied = true;
+}
+
+}  // namespace rov

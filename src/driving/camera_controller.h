@@ -1,0 +1,89 @@
+#pragma once
+// What follows the car in a level: the camera (a lead in the driving direction, a zoom that opens
+// up when the car is high above where it left the ground), the scrolling background layers, and
+// the trailing ground edge that ends the run when the car falls far behind it.
+#include <string>
+
+#include "platform/core/core.h"
+
+namespace rov {
+
+class Camera;
+class EdgeCollider2D;
+class RectTransform;
+
+class CameraController : public Component {
+    ROV_COMPONENT(CameraController)
+  public:
+    static constexpr float MINCAMERASIZE = 6.0f;
+    static constexpr float MAXCAMERASIZE = 45.0f;
+
+    Ref<Transform> target;
+    Vector3 offset{1.0f, 0.0f, -10.0f};
+    float maxXOffset = 3.0f;
+    float minXOffset = -1.0f;
+    Vector3 newPosition{};
+    float smoothSpeed = 0.2f;
+    // The camera on this object unless set.
+    Ref<Camera> thisCamera;
+
+    void Awake() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    void ZoomInOut();
+    // The size wanted for a height above the take-off point.
+    static float WantedSize(float height);
+    // One step of the lead for a frame of `dt` seconds.
+    void UpdateLead(float dt);
+};
+
+class BackgroundParallax : public Component {
+    ROV_COMPONENT(BackgroundParallax)
+  public:
+    // The image's rectangle on this object unless set.
+    Ref<RectTransform> rectTransform;
+    bool cameraReady = false;
+    float parallaxEffect = 1.0f;
+    Ref<Transform> target;
+    float positiveLimit = 1000.0f;
+    float offset = 0.0f;
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    // One physics step of scrolling for a car moving at `velocity`.
+    void Scroll(Vector2 velocity);
+
+  private:
+    Routine FindTarget();
+};
+
+// Settings of the game-services achievements.
+namespace achievements {
+inline const std::string achievement_oopsie = "achievement_oopsie";
+}
+
+class ColliderFollower : public Component {
+    ROV_COMPONENT(ColliderFollower)
+  public:
+    // The edge collider on this object unless set.
+    Ref<EdgeCollider2D> col;
+    Ref<Transform> targetTransform;
+    float limit = 27.0f;
+
+    void Awake() override;
+    void Start() override;
+    // The achievement's completion; nothing to do.
+    void AwardGem(bool) {}
+
+    // How far behind the trailing edge the car may fall before the run ends.
+    static constexpr float kBigFall = 25.0f;
+
+  private:
+    Routine GetTransform();
+    Routine UpdateCollider();
+    Routine CheckForAchievementBIGFALL();
+};
+
+}  // namespace rov

@@ -1,0 +1,130 @@
+#include "garage/shop_settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <optional>
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+
+namespace rov {
+namespace {
+
+std::mutex gMutex;
+std::optional<ShopSettings> gCurrent;
+
+constexpr size_t kMaxBytes = 16 * 1024;
+// Generous ceilings: a pack beyond them is a typo, not a price.
+constexpr std::int64_t kMaxGems = 1'000'000;
+constexpr std::int64_t kMaxCoins = 1'000'000'000;
+
+bool ReadWhole(const nlohmann::json& obj, const char* field, std::int64_t lo, std::int64_t hi,
+               std::int64_t& out, std::string& why) {
+    auto it = obj.find(field);
+    if (it == obj.end()) {
+        why = "is missing";
+        return false;
+    }
+    if (!it->is_number_integer()) {
+        why = "must be a whole number";
+        return false;
+    }
+    // Unsigned values beyond int64 are refused by the range check below.
+    const std::int64_t v = it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(INT64_MAX)
+                               ? hi + 1
+                               : it->get<std::int64_t>();
+    if (v < lo || v > hi) {
+        why = "must be between " + std::to_string(lo) + " and " + std::to_string(hi);
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+ShopSettings ShopSettings::Defaults() {
+    ShopSettings s;
+    s.coinPacks = {{{50, 10000}, {100, 25000}, {250, 75000}, {500, 175000}, {1000, 400000}, {2500, 1200000}}};
+    s.godWindowGems = 180;
+    return s;
+}
+
+std::string ShopSettings::DefaultPath() {
+    return std::string(ROVANTA_SOURCE_DIR) + "/assets/shop.json";
+}
+
+bool ShopSettings::Parse(const std::string& path, const std::string& text, ShopSettings& out,
+                         std::string& error) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = path + ": not a JSON object";
+        return false;
+    }
+    ShopSettings s;
+    auto packs = j.find("coinPacks");
+    if (packs == j.end() || !packs->is_array() || packs->size() != kCoinPacks) {
+        error = path + ": field 'coinPacks' must be a list of " + std::to_string(kCoinPacks) + " packs";
+        return false;
+    }
+    for (int i = 0; i < kCoinPacks; ++i) {
+        const auto& p = (*packs)[static_cast<size_t>(i)];
+        const std::string where = "coinPacks[" + std::to_string(i) + "]";
+        if (!p.is_object()) {
+            error = path + ": field '" + where + "' must be an object";
+            return false;
+        }
+        std::int64_t gems = 0, coins = 0;
+        std::string why;
+        if (!ReadWhole(p, "gems", 0, kMaxGems, gems, why)) {
+            error = path + ": field '" + where + ".gems' " + why;
+            return false;
+        }
+        if (!ReadWhole(p, "coins", 0, kMaxCoins, coins, why)) {
+            error = path + ": field '" + where + ".coins' " + why;
+            return false;
+        }
+        s.coinPacks[static_cast<size_t>(i)] = {static_cast<std::int32_t>(gems),
+                                               static_cast<std::uint32_t>(coins)};
+    }
+    std::int64_t god = 0;
+    std::string why;
+    if (!ReadWhole(j, "godWindowGems", 0, kMaxGems, god, why)) {
+        error = path + ": field 'godWindowGems' " + why;
+        return false;
+    }
+    s.godWindowGems = static_cast<std::int32_t>(god);
+    out = s;
+    return true;
+}
+
+bool ShopSettings::Load(const std::string& path) {
+    ShopSettings s;
+    std::string error;
+    bool ok = false;
+    if (auto text = files::ReadText(path, kMaxBytes))
+        ok = Parse(path, *text, s, error);
+    else
+        error =
+            path + ": cannot be read (missing, unreadable or over " + std::to_string(kMaxBytes) + " bytes)";
+    if (!ok) {
+        Log::Warning("shop settings refused, using the built-in prices: {}", error);
+        s = Defaults();
+    }
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCurrent = s;
+    return ok;
+}
+
+const ShopSettings& ShopSettings::Get() {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gCurrent) return *gCurrent;
+    }
+    Load(DefaultPath());
+    std::lock_guard<std::mutex> lock(gMutex);
+    return *gCurrent;
+}
+
+}  // namespace rov
