@@ -116,7 +116,7 @@ void DrawBody(Page& pg, const VehicleSpec& v, const VehicleShape& s, Color paint
         for (size_t i = 1; i < cage.size(); ++i)
             art::DrawLine(pg.img, pg.P(cage[i - 1]), pg.P(cage[i]), pg.S(0.04f), trim);
         art::DrawLine(pg.img, pg.P(cage.back()), pg.P(cage.front()), pg.S(0.04f), trim);
-        if (v.look == "jeep") {
+        if (v.look == "trekker") {
             // Windshield on the front edge of the frame.
             Vector2 a = cabin[1], b = cabin[2];
             std::vector<Vector2> ws = {a + Vector2{-0.05f, 0.02f}, a + Vector2{0.02f, 0.02f},
@@ -166,7 +166,7 @@ void DrawBody(Page& pg, const VehicleSpec& v, const VehicleShape& s, Color paint
                          bumper);
 
     // What makes each one itself.
-    if (v.look == "jeep") {
+    if (v.look == "trekker") {
         SpareWheel(pg, {-hL - 0.02f, 0.02f}, 0.2f);
         for (int i = 0; i < 3; ++i) {
             float x = hL - 0.2f - i * 0.06f;

@@ -37,7 +37,7 @@ CabinLook LookOf(const std::string& look) {
     if (look == "monster") return {{{-0.48f, 0}, {0.48f, 0}, {0.3f, 1}, {-0.48f, 1}}, 0.6f, -0.1f, false};
     if (look == "bolt") return {{{-0.85f, 0}, {0.74f, 0}, {0.04f, 1}, {-0.58f, 1}}, 0.46f, -0.22f, false};
     if (look == "racer") return {{{-0.74f, 0}, {0.58f, 0}, {0.1f, 1}, {-0.52f, 1}}, 0.48f, -0.2f, false};
-    return {{{-0.58f, 0}, {0.38f, 0}, {0.16f, 1}, {-0.58f, 1}}, 0.64f, -0.2f, true};  // jeep
+    return {{{-0.58f, 0}, {0.38f, 0}, {0.16f, 1}, {-0.58f, 1}}, 0.64f, -0.2f, true};  // trekker
 }
 
 ParticleSystem* MakeFire(GameObject* go) {

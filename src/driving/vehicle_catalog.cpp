@@ -210,7 +210,7 @@ VehicleCatalog VehicleCatalog::Fallback() {
         VehicleSpec v;
         v.id = i;
         v.name = "Car " + std::to_string(i);
-        v.look = "jeep";
+        v.look = "trekker";
         v.skins = {Color::RGB(0x6F8FAF)};
         c.vehicles.push_back(v);
     }

@@ -32,7 +32,7 @@ inline VehicleSpec TestSpec() {
     VehicleSpec v;
     v.id = 1;
     v.name = "Test";
-    v.look = "jeep";
+    v.look = "trekker";
     v.MINSPEED = 1000;
     v.MAXSPEED = 4600;
     v.MIN_FUEL_CAP = 10;

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                "terrain.Rules[1].MinimumKeyVertexSpacing"},
         Damage{"spacings swapped", [](auto& j) { Rule1(j)["MaximumKeyVertexSpacing"] = 4; },
                "terrain.Rules[1].MaximumKeyVertexSpacing"},
-        Damage{"heights swapped", [](auto& j) { Rule1(j)["MaximumKeyVertexHeight"] = 0.1; },
+        Damage{"heights swapped", [](auto& j) { Rule1(j)["MaximumKeyVertexHeight"] = -30; },
                "terrain.Rules[1].MaximumKeyVertexHeight"},
         Damage{"piece shorter than a step", [](auto& j) { Rule1(j)["MeshLength"] = 18; },
                "terrain.Rules[1].MeshLength: must be longer"},
