@@ -18,3 +18,24 @@ profile_coins=$(tail -n 1 "$OUT/play.out" | grep -o '"profile":{[^}]*}' | grep -
 [ -s "$OUT/data/newPlayer.data" ] || fail "the profile was not saved"
 [ "$(png_size "$OUT/level1.png")" = "1280x720" ] || fail "no picture of the run"
 echo "play level: distance=$distance coins=$coins profile=$profile_coins"
+
+# A run that ends: a short drive, then the engine idles until the tank is dry. The game-over
+# panel shows and the level and driver statistics are saved.
+mkdir -p "$OUT/before"
+cp "$OUT"/data/level*.data "$OUT"/data/character*.data "$OUT/before/"
+cat >"$OUT/die.txt" <<SCRIPT
+wait 1
+drive 10
+wait 300
+screenshot $OUT/death.png
+quit
+SCRIPT
+run_game die --headless --dev --play 1:1:1 --seed 5 --data-dir "$OUT/data" --script "$OUT/die.txt" || fail "the ending run failed"
+[ "$(json_field die died)" = "true" ] || fail "the run should have ended"
+changed=0
+for f in "$OUT"/before/*.data; do
+    cmp -s "$f" "$OUT/data/$(basename "$f")" || changed=$((changed + 1))
+done
+[ "$changed" -ge 2 ] || fail "the level and driver records should be saved after the run (changed: $changed)"
+[ -s "$OUT/death.png" ] || fail "no picture of the game-over panel"
+echo "run end: died, $changed records saved"
