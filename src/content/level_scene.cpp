@@ -12,6 +12,8 @@
 #include "profile/new_player.h"
 #include "profile/save_system.h"
 #include "profile/selector_manager.h"
+#include "platform/ui/text.h"
+#include "track/in_game_collectibles.h"
 #include "track/level_generator.h"
 #include "track/track_builder.h"
 
@@ -59,6 +61,16 @@ void BuildLevelScene(int levelID) {
     BuildLevelTrack(levelID, nullptr, Vector3{-20.0f, -11.0f, 0.0f});
     GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>();
     BuildLevelPresentation(levelID);
+    // The HUD's balance texts follow the profile as pickups credit it.
+    auto* counters = GameObject::Create("InGameCollectibles")->AddComponent<InGameCollectiblesManager>();
+    auto text = [](const char* name) -> Text* {
+        GameObject* go = GameObject::Find(name);
+        return go ? go->GetComponent<Text>() : nullptr;
+    };
+    counters->CoinTextMain = text("CoinTextMain");
+    counters->GemTextMain = text("GemTextMain");
+    counters->GodTextMain = text("GodTextMain");
+    counters->BoostTextMain = text("BoostTextMain");
 }
 
 }  // namespace rov::content
