@@ -6,7 +6,9 @@
 #include "content/collider_gizmos.h"
 #include "content/demo_scene.h"
 #include "content/gallery.h"
+#include "content/garage_scene.h"
 #include "content/level_scene.h"
+#include "content/startup_scene.h"
 #include "content/test_ground.h"
 #include "driving/car_controller.h"
 #include "driving/drive_bot.h"
@@ -20,8 +22,9 @@ namespace rov::content {
 
 void RegisterScenes() {
     SceneManager::ClearRegistry();
-    // Until the start-up scene exists, scene 0 is the driving demo.
-    SceneManager::Register(0, "demo", [] {
+    SceneManager::Register(0, "Startup", [] { BuildStartupScene(); });
+    SceneManager::Register(1, "Garage", [] { BuildGarageScene(); });
+    SceneManager::Register(-4, "demo", [] {
         BuildDemoScene();
         BuildGizmoView();
     });

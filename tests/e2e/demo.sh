@@ -1,6 +1,6 @@
 # The demo car drives right for ten simulated seconds.
 source "$(dirname "$0")/lib.sh"
-run_game demo --headless --seconds 10 --data-dir "$OUT/data" || fail "demo run failed"
+run_game demo --headless --scene demo --seconds 10 --data-dir "$OUT/data" || fail "demo run failed"
 x=$(json_field demo carX)
 frames=$(json_field demo frames)
 [ "$frames" = "600" ] || fail "expected 600 frames, got '$frames'"
