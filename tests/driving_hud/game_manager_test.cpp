@@ -73,10 +73,10 @@ TEST_F(GameManagerTest, LuckIsDrawnOncePerProcess) {
     Frames(2);
     EXPECT_EQ(gm->luck, first);
     // A second manager removes itself and leaves the first one's luck alone.
-    auto* second = GameObject::Create("GameManager2")->AddComponent<GameManager>();
+    Ref<GameManager> second = GameObject::Create("GameManager2")->AddComponent<GameManager>();
     Frames(1);
     EXPECT_EQ(GameManager::instance.get(), gm);
-    EXPECT_FALSE(second->alive());
+    EXPECT_FALSE(second);  // the handle reads as null once the copy has removed itself
     EXPECT_EQ(gm->luck, first);
 }
 

@@ -160,12 +160,12 @@ TEST_F(SoundTest, OneLongLivedMusicManagerAndLevelManagersNeverTakeItsPlace) {
     // A second long-lived manager made by hand removes itself and plays nothing.
     GameObject* go = GameObject::Create("AudioManager2");
     go->SetActive(false);
-    auto* second = go->AddComponent<AudioManager>();
+    Ref<AudioManager> second = go->AddComponent<AudioManager>();
     second->destroyable = false;
     second->sounds = sound_tables::MusicSounds();
     go->SetActive(true);
     Frames(1);
-    EXPECT_FALSE(second->alive());
+    EXPECT_FALSE(second);  // the handle reads as null once the copy has removed itself
     AudioManager* level = sound_tables::CreateLevelAudioManager();
     Frames(1);
     EXPECT_EQ(AudioManager::instance.get(), music);

@@ -155,12 +155,15 @@ public:
     bool CompareTag(const std::string& t) const { return tag == t; }
     int scene() const { return scene_; }
 
+    // Null when the new component's Awake destroyed it at once (a second singleton outside a
+    // frame), so a caller never holds a dangling pointer.
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        std::shared_ptr<ObjectLife> life = raw->life();
         Attach(std::move(c));
-        return raw;
+        return life->target ? raw : nullptr;
     }
     Component* AddComponentCopy(const Component& original);
     template <typename T>

@@ -170,3 +170,27 @@ TEST(FixedStepTest, DeltaTimeInsideFixedUpdateIsTheFixedStep) {
     EXPECT_FLOAT_EQ(p->seen, 0.02f);
     EXPECT_FLOAT_EQ(Time::deltaTime, 0.05f);
 }
+
+namespace {
+struct Single : Component {
+    ROV_COMPONENT(Single)
+    static inline Ref<Single> instance;
+    void Awake() override {
+        if (instance && instance.get() != this) {
+            Destroy(gameObject());
+            return;
+        }
+        instance = this;
+    }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, SecondSingletonRemovesItselfAndAddComponentSaysSo) {
+    Single::instance = nullptr;
+    Single* first = GameObject::Create("first")->AddComponent<Single>();
+    ASSERT_NE(first, nullptr);
+    // Outside a frame the second one goes at once: the caller gets null, never a dangling pointer.
+    EXPECT_EQ(GameObject::Create("second")->AddComponent<Single>(), nullptr);
+    EXPECT_EQ(GameObject::Find("second"), nullptr);
+    EXPECT_EQ(Single::instance.get(), first);
+}
