@@ -8,6 +8,7 @@
 #include "content/gallery.h"
 #include "content/garage_scene.h"
 #include "content/level_scene.h"
+#include "content/live_counts.h"
 #include "content/startup_scene.h"
 #include "content/test_ground.h"
 #include "driving/car_controller.h"
@@ -36,7 +37,10 @@ void RegisterScenes() {
         SceneManager::Register(level + 1, "Level" + std::to_string(level), [level] { BuildLevelScene(level); });
 }
 
-void RegisterScriptCommands(ScriptRunner& runner) { RegisterDriveCommand(runner); }
+void RegisterScriptCommands(ScriptRunner& runner) {
+    RegisterDriveCommand(runner);
+    RegisterLiveCountCommand(runner);
+}
 
 bool StartFirstScene(const LaunchOptions& options) {
     if (!options.lang.empty()) NewPlayer::languageOverride = options.lang;
@@ -71,7 +75,9 @@ nlohmann::json RunSummary() {
         j["coins"] = car->coins;
         j["airTimeTotal"] = car->airTimeTotal;
         j["died"] = car->hasDied;
+        j["god"] = car->isGod;
     }
+    AddLiveCounts(j);
     if (auto* p = NewPlayer::instance.get())
         j["profile"] = {{"coins", p->coins}, {"gems", p->gems}, {"boost", p->boost}, {"godMode", p->godMode}};
     return j;

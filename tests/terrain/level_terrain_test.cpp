@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,7 @@ std::string CommittedLevelPath(int n) {
 }
 
 TEST(LevelTerrain, CommittedLevelFilesLoad) {
-    for (int n : {1, 2}) {
+    for (int n = 1; n <= 5; ++n) {
         std::string error;
         auto lt = LevelTerrain::Load(CommittedLevelPath(n), &error);
         ASSERT_TRUE(lt) << error;
@@ -168,48 +170,88 @@ TEST(LevelTerrain, LevelNumberMustMatchTheFileAndBadFilesFallBack) {
     LevelTerrain::SetLevelsFolder(std::string(ROVANTA_SOURCE_DIR) + "/assets/levels");
 }
 
-// Lays the pieces end to end as the meshes do (each piece's first key vertex on the previous
-// piece's end, turned by its rule's angle) and returns the steepest slope in degrees.
-float SteepestSlope(int level, float distance, int* emptyInARow) {
+// What a level's ground is like over a long stretch, laid end to end as the meshes do (each
+// piece's first key vertex on the previous piece's end, turned by its rule's angle).
+struct GroundProfile {
+    float steepest = 90.0f;    // degrees
+    float tallestRise = 0.0f;  // largest climb from a trough to the next crest
+    int emptyInARow = 0;       // pieces without a mesh, back to back
+    // Random rules (by index) whose key heights never differ within a piece. The draw is the
+    // table value times the maximum, clamped, so a rule whose heights are all negative comes
+    // out as flat ground at its maximum.
+    std::vector<size_t> flatRandomRules;
+};
+
+GroundProfile Profile(int level, float distance) {
+    GroundProfile g;
     std::string error;
     auto lt = LevelTerrain::Load(CommittedLevelPath(level), &error);
     EXPECT_TRUE(lt) << error;
-    if (!lt) return 90.0f;
+    if (!lt) return g;
+    const auto& rules = lt->settings.Rules;
+    g.steepest = 0.0f;
+    std::vector<bool> varies(rules.size(), false);
     VertexGenerator vg(lt->settings, level);
     Vector3 end{};
-    float steepest = 0.0f;
-    *emptyInARow = 0;
     int run = 0;
+    float trough = 0.0f, lastY = 0.0f;
+    bool rising = false, started = false;
     for (int piece = 0; piece < 10000 && end.x < distance; ++piece) {
-        const float angle = vg.CurrentTerrainRule->Angle;
+        const auto rule = vg.CurrentTerrainRule;
         auto keys = vg.GenerateKeyVerticies(true);
         if (!keys) break;
+        if (rule->SelectedTerrainStyle == TerrainStyle::Random) {
+            const size_t i = static_cast<size_t>(std::find(rules.begin(), rules.end(), rule) - rules.begin());
+            for (const auto& k : *keys)
+                if (i < rules.size() && k.y != keys->front().y) varies[i] = true;
+        }
         auto all = vg.GenerateCalculatedVertices(*keys);
         if (all.size() < 2) {
-            *emptyInARow = std::max(*emptyInARow, ++run);
+            g.emptyInARow = std::max(g.emptyInARow, ++run);
             continue;
         }
         run = 0;
         const Vector3 first = all[0];
-        for (auto& v : all) v = TransformHelpers::RotateVertex(v - first, angle) + end;
+        for (auto& v : all) v = TransformHelpers::RotateVertex(v - first, rule->Angle) + end;
         for (size_t i = 1; i < all.size(); ++i) {
             const float a = std::atan2(all[i].y - all[i - 1].y, all[i].x - all[i - 1].x) * Mathf::Rad2Deg;
-            steepest = std::max(steepest, std::fabs(a));
+            g.steepest = std::max(g.steepest, std::fabs(a));
+            const float y = all[i].y;
+            if (!started) {
+                started = true;
+                trough = lastY = all[0].y;
+            }
+            if (y > lastY) {
+                if (!rising) trough = lastY;
+                rising = true;
+                g.tallestRise = std::max(g.tallestRise, y - trough);
+            } else if (y < lastY) {
+                rising = false;
+            }
+            lastY = y;
         }
         end = all.back();
     }
-    return steepest;
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (rules[i]->SelectedTerrainStyle == TerrainStyle::Random && !varies[i])
+            g.flatRandomRules.push_back(i);
+    return g;
 }
 
-TEST(LevelTerrain, FirstLevelStaysGentleAndTheSecondIsSteeper) {
-    int emptyInARow1 = 0, emptyInARow2 = 0;
-    const float level1 = SteepestSlope(1, 5000, &emptyInARow1);
-    const float level2 = SteepestSlope(2, 5000, &emptyInARow2);
-    EXPECT_LT(level1, 30.0f);
-    EXPECT_GT(level2, level1);
-    // A hand-over may leave one piece empty; the terrain manager retries once, so never two.
-    EXPECT_LE(emptyInARow1, 1);
-    EXPECT_LE(emptyInARow2, 1);
+TEST(LevelTerrain, LevelsGetSteeperAndTheMoonHasTheTallestCraters) {
+    std::vector<GroundProfile> p;
+    for (int level = 1; level <= 5; ++level) {
+        p.push_back(Profile(level, 5000));
+        const GroundProfile& g = p.back();
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_LT(g.steepest, 50.0f);
+        // A hand-over may leave one piece empty; the terrain manager retries once, so never two.
+        EXPECT_LE(g.emptyInARow, 1);
+        EXPECT_EQ(g.flatRandomRules, std::vector<size_t>{}) << "Random rules that make flat ground";
+    }
+    EXPECT_LT(p[0].steepest, 30.0f);  // the meadow stays gentle for a new vehicle
+    for (size_t i = 1; i < 4; ++i) EXPECT_GT(p[i].steepest, p[i - 1].steepest) << "level " << i + 1;
+    for (size_t i = 0; i < 4; ++i) EXPECT_GT(p[4].tallestRise, p[i].tallestRise) << "level " << i + 1;
 }
 
 }  // namespace
