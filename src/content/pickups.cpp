@@ -217,8 +217,10 @@ std::vector<SpriteRef> CoinFaceSprites() {
 
 AnimationClip PickupAwakeClip() {
     AnimationClip c;
+    // Recycled copies come back from the collection spin: stand them upright again.
     c.Active("", {{0.0f, true}})
-        .Scale("", {{0.0f, {0.6f, 0.6f}}, {0.12f, {1.1f, 1.1f}}, {0.2f, {1, 1}}}, true);
+        .Scale("", {{0.0f, {0.6f, 0.6f}}, {0.12f, {1.1f, 1.1f}}, {0.2f, {1, 1}}}, true)
+        .Rotation("", {{0.0f, 0.0f}, {0.2f, 0.0f}});
     c.FitLength();
     return c;
 }

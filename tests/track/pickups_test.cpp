@@ -119,6 +119,10 @@ TEST_F(PickupTest, CollectionStateHidesThePickupAndArmingBringsItBack) {
     EXPECT_TRUE(god->gameObject()->activeSelf());
     EXPECT_FALSE(god->collected);
     EXPECT_EQ(god->animator->currentState(), "Awake");
+    // A re-armed copy stands upright and full size again, not turned by the collection spin.
+    for (int i = 0; i < 30; ++i) engine->Tick(0.02f);
+    EXPECT_NEAR(Mathf::DeltaAngle(0.0f, god->transform()->localRotation), 0.0f, 1e-3f);
+    EXPECT_NEAR(god->transform()->localScale.x, 1.0f, 1e-3f);
 }
 
 TEST(FuelGaugeText, ShowsOnlyBelowTheLowMark) {
