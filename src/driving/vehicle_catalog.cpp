@@ -1,4 +1,5 @@
 #include "driving/vehicle_catalog.h"
+#include "platform/core/application.h"
 
 #include <cmath>
 #include <mutex>
@@ -218,7 +219,7 @@ VehicleCatalog VehicleCatalog::Fallback() {
 }
 
 std::string VehicleCatalog::DefaultPath() {
-    return std::string(ROVANTA_SOURCE_DIR) + "/assets/vehicles.json";
+    return Application::AssetPath("vehicles.json");
 }
 
 bool VehicleCatalog::Load(const std::string& path) {

@@ -1,4 +1,5 @@
 #include "garage/shop_settings.h"
+#include "platform/core/application.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,7 @@ ShopSettings ShopSettings::Defaults() {
 }
 
 std::string ShopSettings::DefaultPath() {
-    return std::string(ROVANTA_SOURCE_DIR) + "/assets/shop.json";
+    return Application::AssetPath("shop.json");
 }
 
 bool ShopSettings::Parse(const std::string& path, const std::string& text, ShopSettings& out,
