@@ -8,14 +8,18 @@
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "platform/core/settings_file.h"
 
 namespace rov {
 namespace {
 
-std::mutex gMutex;
-std::optional<ShopSettings> gCurrent;
 
 constexpr size_t kMaxBytes = 16 * 1024;
+
+SettingsFile<ShopSettings>& File() {
+    static SettingsFile<ShopSettings> file("shop settings", kMaxBytes);
+    return file;
+}
 // Generous ceilings: a pack beyond them is a typo, not a price.
 constexpr std::int64_t kMaxGems = 1'000'000;
 constexpr std::int64_t kMaxCoins = 1'000'000'000;
@@ -100,32 +104,8 @@ bool ShopSettings::Parse(const std::string& path, const std::string& text, ShopS
     return true;
 }
 
-bool ShopSettings::Load(const std::string& path) {
-    ShopSettings s;
-    std::string error;
-    bool ok = false;
-    if (auto text = files::ReadText(path, kMaxBytes))
-        ok = Parse(path, *text, s, error);
-    else
-        error =
-            path + ": cannot be read (missing, unreadable or over " + std::to_string(kMaxBytes) + " bytes)";
-    if (!ok) {
-        Log::Warning("shop settings refused, using the built-in prices: {}", error);
-        s = Defaults();
-    }
-    std::lock_guard<std::mutex> lock(gMutex);
-    gCurrent = s;
-    return ok;
-}
+bool ShopSettings::Load(const std::string& path) { return File().Load(path); }
 
-const ShopSettings& ShopSettings::Get() {
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (gCurrent) return *gCurrent;
-    }
-    Load(DefaultPath());
-    std::lock_guard<std::mutex> lock(gMutex);
-    return *gCurrent;
-}
+const ShopSettings& ShopSettings::Get() { return File().Get(); }
 
 }  // namespace rov

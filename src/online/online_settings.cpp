@@ -8,12 +8,15 @@
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "platform/core/settings_file.h"
 
 namespace rov {
 namespace {
 
-std::mutex gMutex;
-std::optional<OnlineSettings> gCurrent;
+SettingsFile<OnlineSettings>& File() {
+    static SettingsFile<OnlineSettings> file("online settings", OnlineSettings::kMaxBytes);
+    return file;
+}
 
 bool Printable(const std::string& s) {
     for (unsigned char c : s)
@@ -109,32 +112,8 @@ bool OnlineSettings::Parse(const std::string& path, const std::string& text, Onl
     return true;
 }
 
-bool OnlineSettings::Load(const std::string& path) {
-    OnlineSettings s;
-    std::string error;
-    bool ok = false;
-    if (auto text = files::ReadText(path, kMaxBytes))
-        ok = Parse(path, *text, s, error);
-    else
-        error =
-            path + ": cannot be read (missing, unreadable or over " + std::to_string(kMaxBytes) + " bytes)";
-    if (!ok) {
-        Log::Warning("online settings refused, using the built-in ones: {}", error);
-        s = Defaults();
-    }
-    std::lock_guard<std::mutex> lock(gMutex);
-    gCurrent = s;
-    return ok;
-}
+bool OnlineSettings::Load(const std::string& path) { return File().Load(path); }
 
-const OnlineSettings& OnlineSettings::Get() {
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (gCurrent) return *gCurrent;
-    }
-    Load(DefaultPath());
-    std::lock_guard<std::mutex> lock(gMutex);
-    return *gCurrent;
-}
+const OnlineSettings& OnlineSettings::Get() { return File().Get(); }
 
 }  // namespace rov
