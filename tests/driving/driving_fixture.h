@@ -2,6 +2,7 @@
 // A data folder of its own, an engine, and the long-lived objects a run talks to: the profile,
 // the selection, a game manager holding five characters and five levels, and the level's audio
 // manager. Cars are built from the real vehicle templates.
+#include "support/data_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,15 +56,7 @@ class DrivingTest : public ::testing::Test {
     AudioManager* audio = nullptr;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("rovanta-driving-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Application::persistentDataPath = dir.string();
-        Prefs::Open((dir / "prefs.json").string());
+        dir = test_support::OpenTestDataDir("rovanta-driving-");
         Time::Reset();
         engine = std::make_unique<Engine>();
     }
@@ -71,8 +64,7 @@ class DrivingTest : public ::testing::Test {
     void TearDown() override {
         engine.reset();
         Time::Reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
+        test_support::CloseTestDataDir(dir);
     }
 
     // Profile, selection (tile 1, character 1, level 1), game manager with records, audio.

@@ -3,6 +3,7 @@
 // reaches: the profile, the selection and a game manager holding 8 vehicle, 5 character and 5 level
 // objects. The car is a CarController switched off, so it never runs its own set-up or steps and a
 // test sets exactly the fields it means.
+#include "support/data_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,16 +36,8 @@ class HudTest : public ::testing::Test {
     GameManager* gm = nullptr;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("rovanta-hud-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Application::persistentDataPath = dir.string();
+        dir = test_support::OpenTestDataDir("rovanta-hud-");
         Application::ResetQuit();
-        Prefs::Open((dir / "prefs.json").string());
         SaveSystem::loadedFromCloud = false;
         SaveSystemCloud::ResetFlags();
         SaveSystemCloud::SetAccountSource({});
@@ -59,8 +52,7 @@ class HudTest : public ::testing::Test {
         GameManager::dayOfYearSource = {};
         SaveSystemCloud::SetAccountSource({});
         RunReports::current = nullptr;
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
+        test_support::CloseTestDataDir(dir);
     }
 
     // The profile, the selection (tile 1, character 1, level 1) and the game manager's objects.

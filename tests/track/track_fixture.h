@@ -1,6 +1,7 @@
 #pragma once
 // An engine per test, with a profile, a selection and a car stand-in that never runs its own
 // frames (the pickups only read and write its fields).
+#include "support/data_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,15 +26,7 @@ class TrackTest : public ::testing::Test {
     CarController* car = nullptr;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("rovanta-track-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Application::persistentDataPath = dir.string();
-        Prefs::Open((dir / "prefs.json").string());
+        dir = test_support::OpenTestDataDir("rovanta-track-");
         Time::Reset();
         engine = std::make_unique<Engine>();
     }
@@ -42,8 +35,7 @@ class TrackTest : public ::testing::Test {
         engine.reset();
         CarController::instance = nullptr;
         Time::Reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
+        test_support::CloseTestDataDir(dir);
     }
 
     void MakeProfile(int vehicleID = 1) {
