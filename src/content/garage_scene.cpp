@@ -1,5 +1,7 @@
 #include "content/garage_scene.h"
 
+#include "content/extras.h"
+
 #include <cmath>
 
 #include "content/backgrounds.h"
@@ -291,6 +293,8 @@ void BuildGarageScene() {
     RectTransform* overlay = BuildTitleCard(c, "OverlayBossPanel");
     overlay->gameObject()->AddComponent<OverlayBoss>();
     menu->overlay = overlay->gameObject();
+
+    AddGarageExtras(c);
 }
 
 }  // namespace rov::content

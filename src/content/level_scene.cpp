@@ -1,5 +1,7 @@
 #include "content/level_scene.h"
 
+#include "content/extras.h"
+
 #include <string>
 
 #include "content/characters.h"
@@ -71,6 +73,8 @@ void BuildLevelScene(int levelID) {
     counters->GemTextMain = text("GemTextMain");
     counters->GodTextMain = text("GodTextMain");
     counters->BoostTextMain = text("BoostTextMain");
+
+    AddLevelExtras(levelID);
 }
 
 }  // namespace rov::content
