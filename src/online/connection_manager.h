@@ -28,6 +28,11 @@ class ConnectionManager : public Component {
     std::string useReferral = "no";
     std::string useDaily = "no";
     std::string useSite = "no";
+    // The inviter's user id from a received invitation link; "_" when none.
+    std::string referralUserID = kNoUser;
+
+    // Invitation-link handler, subscribed once the cloud backend is available.
+    void OnDynamicLink(const std::string& url);
 
     void Awake() override;
     void OnDestroy() override;
