@@ -45,7 +45,7 @@ void BM_GenerateTerrainPass(benchmark::State& state) {
     }
     state.counters["live_pieces"] = static_cast<double>(scene->td->terrainManager->Pool.TerrainPieces.size());
 }
-BENCHMARK(BM_GenerateTerrainPass)->Arg(1)->Arg(2)->ArgName("level");
+BENCHMARK(BM_GenerateTerrainPass)->DenseRange(1, 5)->ArgName("level");
 
 void BM_BarePhysicsFrame(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
@@ -55,7 +55,7 @@ void BM_BarePhysicsFrame(benchmark::State& state) {
     box->AddComponent<BoxCollider2D>();
     for (auto _ : state) scene.engine->Tick(Time::fixedDeltaTime);
 }
-BENCHMARK(BM_BarePhysicsFrame)->Arg(1)->Arg(2)->ArgName("level");
+BENCHMARK(BM_BarePhysicsFrame)->DenseRange(1, 5)->ArgName("level");
 
 }  // namespace
 }  // namespace rov

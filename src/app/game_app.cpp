@@ -1,5 +1,8 @@
 #include "app/game_app.h"
 
+#include "app/launch_links.h"
+#include "app/wait_commands.h"
+
 #include <SDL2/SDL.h>
 
 #include <chrono>
@@ -90,6 +93,7 @@ int GameApp::Run(const Options& o) {
     if (!o.script.empty()) {
         script = std::make_unique<ScriptRunner>();
         content::RegisterScriptCommands(*script);
+        RegisterWallClockCommands(*script);
         if (!script->LoadFile(o.script)) {
             std::fprintf(stderr, "rovanta: %s\n", script->error().c_str());
             return 2;
@@ -109,8 +113,14 @@ int GameApp::Run(const Options& o) {
     }
     DesktopServiceSettings desktop;
     desktop.dataDirectory = dataDir;
+    desktop.launchBrowser = !o.headless;
     desktop.store.catalogPath = Application::AssetPath("store_catalog.json");
     InstallDesktopServices(services, desktop);
+    // Invitation links are composed here; the one given with --link waits for the connection
+    // state to subscribe once the cloud turns out available.
+    auto links = std::make_shared<LaunchInvitationLinks>();
+    if (!o.link.empty()) links->Receive(o.link);
+    services.links = links;
     Services::Set(services);
 
     content::RegisterScenes();

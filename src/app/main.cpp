@@ -4,6 +4,7 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "platform/core/application.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::fputs(rov::app::Usage(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("%s\n", rov::Application::version.c_str());
         return 0;
     }
     return rov::app::GameApp().Run(parsed.options);

@@ -24,12 +24,14 @@ const char* Usage() {
     return "usage: rovanta [--data-dir DIR] [--backend URL|offline] [--account ID] [--lang English|Romanian]\n"
            "               [--dev] [--headless] [--scene NAME] [--play LEVEL:VEHICLE:CHARACTER]\n"
            "               [--script FILE] [--seconds S] [--screenshot FILE.png] [--size WxH]\n"
-           "               [--link URL] [--seed N]\n"
+           "               [--link URL] [--seed N] [--version]\n"
            "  --headless      no window and no sound; frames of 1/60 s as fast as possible\n"
            "                  (without --seconds or --script it runs 10 simulated seconds)\n"
            "  --play L:V:C    with --dev: start level L with vehicle tile V and driver C\n"
            "  --script FILE   drive the game through its own buttons, one command a line\n"
-           "  --screenshot F  write the last frame as a PNG\n";
+           "  --screenshot F  write the last frame as a PNG\n"
+           "  --backend URL   play against that cloud backend (\"offline\": without one)\n"
+           "  --link URL      start as if opened through that invitation link\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -96,7 +98,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              o.height = static_cast<int>(h);
              return std::string();
          }},
-        {"--link", [&](const std::string& v) { o.link = v; return std::string(); }},
+        {"--link",
+         [&](const std::string& v) {
+             // An address as a link service hands it over: http(s), printable, of a sane length.
+             bool ok = (v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0) && v.size() <= 4096;
+             for (char c : v) ok = ok && static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+             if (!ok) return std::string("--link takes an http(s) address of at most 4096 characters, without spaces");
+             o.link = v;
+             return std::string();
+         }},
         {"--seed",
          [&](const std::string& v) {
              long long s;
@@ -113,6 +123,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (auto it = withValue.find(a); it != withValue.end()) {
             if (i + 1 >= args.size()) return fail(a + " needs a value");
             std::string err = it->second(args[++i]);

@@ -26,6 +26,7 @@ struct Options {
     std::string link;
     std::optional<unsigned long long> seed;
     bool help = false;
+    bool version = false;          // --version: print the version and stop
 };
 
 struct ParseResult {

@@ -13,12 +13,19 @@
 #include "garage/garage_panels.h"
 #include "garage/garage_texts.h"
 #include "garage/info_panels.h"
+#include "garage/menu_icons.h"
+#include "online/debug_only.h"
+#include "online/get_connection_manager.h"
+#include "online/version_control_window.h"
 #include "platform/render/art.h"
 #include "platform/render/camera.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
 #include "presentation/audio_manager.h"
+#include "presentation/privacy_policy.h"
+#include "presentation/scene_master.h"
 #include "presentation/sound_tables.h"
+#include "presentation/translate_manager.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
 
@@ -39,6 +46,11 @@ std::string Language() {
     return p ? p->language : std::string("English");
 }
 
+// An authored label in both languages.
+void Translate(Text* t, const std::string& en, const std::string& ro) {
+    if (t) t->gameObject()->AddComponent<TranslatableText>(en, ro);
+}
+
 Text* LabelOf(Button* b) {
     Transform* t = b->transform()->Find(b->gameObject()->name + "Label");
     return t ? t->gameObject()->GetComponent<Text>() : nullptr;
@@ -54,7 +66,7 @@ Button* MenuButton(Transform* parent, const std::string& name, const std::string
     if (Text* t = LabelOf(b)) {
         t->shadowColor = Color(0, 0, 0, 0.3f);
         t->shadowOffset = {2, -3};
-        if (translate) t->gameObject()->AddComponent<MenuText>(en, ro);
+        if (translate) Translate(t, en, ro);
     }
     return b;
 }
@@ -102,12 +114,129 @@ SpriteRef SwitchSprite(bool musicIcon, bool on) {
     return ArtSprite(key, [musicIcon, on] { return SwitchPicture(musicIcon, on); });
 }
 
+// A caption under a round button of the menu row.
+void Caption(Image* button, const std::string& en, const std::string& ro) {
+    Text* t = ui::MakeText(button->transform(), button->gameObject()->name + "Caption", en, 22, kWhite,
+                           TextAnchor::MiddleCenter, ui::kBottom, {0, -30}, {118, 30}, true);
+    t->wrap = false;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 14;
+    t->resizeTextMaxSize = 22;
+    t->shadowColor = Color(0.05f, 0.1f, 0.2f, 0.45f);
+    t->shadowOffset = {1, -2};
+    Translate(t, en, ro);
+}
+
 Button* SwitchButton(Transform* parent, const std::string& name, Vector2 pos) {
     Image* img = ui::MakeImage(parent, name, kSlate, ui::kTopLeft, pos, {96, 96}, 48);
     img->raycastTarget = true;
     auto* b = img->gameObject()->AddComponent<Button>();
     b->targetGraphic = img;
     return b;
+}
+
+// A round picture button of the menu row.
+Button* IconButton(Transform* parent, const std::string& name, garage_art::MenuSymbol symbol, Color face,
+                   Vector2 anchor, Vector2 pos, float size) {
+    Image* img = ui::MakeImage(parent, name, face, anchor, pos, {size, size}, size / 2);
+    img->sprite = garage_art::MenuIcon(symbol, face);
+    img->color = kWhite;
+    img->raycastTarget = true;
+    auto* b = img->gameObject()->AddComponent<Button>();
+    b->targetGraphic = img;
+    return b;
+}
+
+Image* ImageOf(Button* b) {
+    return b->gameObject()->GetComponent<Image>();
+}
+
+// What the menu row made that the garage menu keeps up to date.
+struct MenuRow {
+    Image* volume = nullptr;
+    Image* music = nullptr;
+    Image* hideName = nullptr;
+    DEBUGONLY* account = nullptr;
+    Text* languageBadge = nullptr;
+    Button* language = nullptr;
+};
+
+// Under the counters, left to right: sound, music, language, privacy, the account label, daily
+// rewards, leaderboard, share. Made before the panels, so an open panel covers the row.
+MenuRow BuildMenuRow(Transform* c) {
+    using garage_art::MenuSymbol;
+    MenuRow row;
+    constexpr float y = -130;
+    Button* volume = SwitchButton(c, "ButtonVolume", {30, y});
+    volume->onClick.AddListener([] {
+        if (AudioManager* a = AudioManager::instance.get()) a->ToggleVolume();
+    });
+    Caption(ImageOf(volume), "Sound", "Sunet");
+    Button* music = SwitchButton(c, "ButtonMusic", {150, y});
+    music->onClick.AddListener([] {
+        if (AudioManager* a = AudioManager::instance.get()) a->ToggleMusic();
+    });
+    Caption(ImageOf(music), "Music", "Muzică");
+    row.volume = ImageOf(volume);
+    row.music = ImageOf(music);
+
+    row.language = IconButton(c, "ButtonLanguage", MenuSymbol::Language, kBlue, ui::kTopLeft, {270, y}, 96);
+    Caption(ImageOf(row.language), "Language", "Limba");
+    Image* badge = ui::MakeImage(row.language->transform(), "ButtonLanguageBadge", kOrange, ui::kBottomRight,
+                                 {12, -4}, {52, 32}, 16);
+    badge->raycastTarget = false;
+    row.languageBadge = ui::MakeText(badge->transform(), "ButtonLanguageCode", "EN", 20, kWhite,
+                                     TextAnchor::MiddleCenter, ui::kCenter, {}, {52, 32}, true);
+
+    Button* privacy = IconButton(c, "ButtonPrivacy", MenuSymbol::Privacy, kSlate, ui::kTopLeft, {390, y}, 96);
+    Caption(ImageOf(privacy), "Privacy", "Confidențial");
+    Ref<PrivacyPolicy> policy = privacy->gameObject()->AddComponent<PrivacyPolicy>();
+    privacy->onClick.AddListener([policy] {
+        if (policy) policy->SearchForPrivacy();
+    });
+
+    // The account label: who is signed in, the id as stars until the eye shows it.
+    Image* card = ui::MakeImage(c, "AccountPanel", Color(0.13f, 0.19f, 0.30f, 0.88f), ui::kTopLeft, {510, y},
+                                {384, 96}, 48);
+    card->raycastTarget = false;
+    Image* avatar = ui::MakeImage(card->transform(), "AccountAvatar", kWhite, ui::kLeft, {8, 0}, {80, 80}, 40);
+    avatar->sprite = garage_art::MenuIcon(MenuSymbol::Account, kBlue);
+    avatar->raycastTarget = false;
+    auto line = [&](const std::string& name, int size, Color colour, Vector2 anchor, Vector2 pos, bool bold) {
+        Text* t = ui::MakeText(card->transform(), name, "", size, colour, TextAnchor::MiddleLeft, anchor, pos,
+                               {196, 38}, bold);
+        t->wrap = false;
+        t->resizeTextForBestFit = true;
+        t->resizeTextMinSize = 14;
+        t->resizeTextMaxSize = size;
+        return t;
+    };
+    Text* accountName = line("AccountName", 28, kWhite, ui::kTopLeft, {100, -10}, true);
+    Text* accountId = line("AccountId", 24, Color::RGB(0xB9C6DB), ui::kBottomLeft, {100, 10}, false);
+    auto* account = card->gameObject()->AddComponent<DEBUGONLY>();
+    account->AUTHSTATUS = accountName;
+    account->AUTHSTATUS2 = accountId;
+    Button* hide = IconButton(card->transform(), "ButtonHideName", MenuSymbol::EyeShut, kSlate, ui::kRight,
+                              {-12, 0}, 72);
+    Ref<DEBUGONLY> accountRef = account;
+    hide->onClick.AddListener([accountRef] {
+        if (accountRef) accountRef->HideName();
+    });
+    row.hideName = ImageOf(hide);
+    row.account = account;
+
+    // Daily rewards and sharing get their behaviour from the features that own them.
+    Button* daily = IconButton(c, "ButtonDaily", MenuSymbol::Daily, kRed, ui::kTopLeft, {920, y}, 96);
+    Caption(ImageOf(daily), "Daily", "Zilnic");
+    Button* board = IconButton(c, "ButtonLeaderboard", MenuSymbol::Leaderboard, kGreen, ui::kTopLeft, {1040, y}, 96);
+    Caption(ImageOf(board), "Ranks", "Clasament");
+    Ref<GetConnectionManager> boards = board->gameObject()->AddComponent<GetConnectionManager>();
+    board->onClick.AddListener([boards] {
+        if (boards) boards->ShowLeaderboard();
+    });
+    Button* share = IconButton(c, "ButtonShare", MenuSymbol::Share, kPurple, ui::kTopLeft, {1160, y}, 96);
+    Caption(ImageOf(share), "Share", "Distribuie");
+    return row;
 }
 
 void BuildExitWindow(Transform* canvas) {
@@ -127,10 +256,10 @@ void BuildExitWindow(Transform* canvas) {
     Text* title = ui::MakeText(window->transform(), "ExitTitle", "QUIT THE GAME?", 60, kWhite,
                                TextAnchor::MiddleCenter, ui::kTop, {0, -90}, {size.x - 80, 90}, true);
     title->wrap = false;
-    title->gameObject()->AddComponent<MenuText>("QUIT THE GAME?", "IEȘI DIN JOC?");
+    Translate(title, "QUIT THE GAME?", "IEȘI DIN JOC?");
     Text* note = ui::MakeText(window->transform(), "ExitNote", "Your garage is saved.", 34, Color::RGB(0xC9D3E3),
                               TextAnchor::MiddleCenter, ui::kTop, {0, -170}, {size.x - 80, 60});
-    note->gameObject()->AddComponent<MenuText>("Your garage is saved.", "Garajul tău este salvat.");
+    Translate(note, "Your garage is saved.", "Garajul tău este salvat.");
 
     auto* menu = exitUI->gameObject()->AddComponent<ExitMenu>();
     Ref<ExitMenu> self = menu;
@@ -164,10 +293,12 @@ void BuildExitWindow(Transform* canvas) {
 }  // namespace
 
 bool LoadSelectedLevel() {
-    const SelectorManager* sel = SelectorManager::instance.get();
-    if (!sel || sel->vehicleID == 0 || sel->characterID == 0 || sel->levelID == 0) return false;
-    Time::timeScale = 1.0f;
-    return SceneManager::LoadScene(sel->levelID + 1);
+    SceneMaster* master = FindObjectOfType<SceneMaster>();
+    if (!master) {
+        Log::Warning("no scene switcher in this scene; the level does not start");
+        return false;
+    }
+    return master->LoadSelectedLevel();
 }
 
 void GarageMenu::Open(Panel panel) {
@@ -194,6 +325,7 @@ void GarageMenu::Update() {
     const bool overlayUp = overlay && overlay->activeSelf();
     const bool showBack = AnyOpen() && !overlayUp;
     if (backButton && backButton->activeSelf() != showBack) backButton->SetActive(showBack);
+    if (backShadow && backShadow->activeSelf() != showBack) backShadow->SetActive(showBack);
     // Without pictures (no renderer) the switches stay plain discs.
     if (volumeImage && volumeSprites[0]) {
         volumeImage->sprite = volumeSprites[AudioManager::EffectsOn() ? 0 : 1];
@@ -203,15 +335,16 @@ void GarageMenu::Update() {
         musicImage->sprite = musicSprites[AudioManager::MusicOn() ? 0 : 1];
         musicImage->color = kWhite;
     }
+    if (hideNameImage && hideNameSprites[0]) {
+        hideNameImage->sprite = hideNameSprites[account && account->hidden ? 1 : 0];
+        hideNameImage->color = kWhite;
+    }
+    if (languageBadge) languageBadge->text = Language() == TranslateManager::kRomanian ? "RO" : "EN";
 }
 
-void MenuText::Update() {
-    if (Language() != applied_) Apply();
-}
-
-void MenuText::Apply() {
-    applied_ = Language();
-    if (auto* t = gameObject()->GetComponent<Text>()) t->text = applied_ == "Romanian" ? romanian : english;
+void GarageMenu::SwitchLanguage() {
+    if (!translator) return;
+    if (translator->ChangeLanguage(TranslateManager::OtherLanguage(Language()))) translator->translateTexts();
 }
 
 void BuildGarageScene() {
@@ -234,31 +367,31 @@ void BuildGarageScene() {
 
     Canvas* canvas = ui::CreateCanvas("GarageCanvas", 0);
     Transform* c = canvas->transform();
-    // Under the counters: the sound and music switches, pictures that follow their state
-    // (made first, so the panels cover them).
-    Button* volume = SwitchButton(c, "ButtonVolume", {30, -130});
-    volume->onClick.AddListener([] {
-        if (AudioManager* a = AudioManager::instance.get()) a->ToggleVolume();
-    });
-    Button* music = SwitchButton(c, "ButtonMusic", {140, -130});
-    music->onClick.AddListener([] {
-        if (AudioManager* a = AudioManager::instance.get()) a->ToggleMusic();
-    });
-    Image* volumeImage = volume->gameObject()->GetComponent<Image>();
-    Image* musicImage = music->gameObject()->GetComponent<Image>();
+    auto* translator = canvas->gameObject()->AddComponent<TranslateManager>();
+    auto* sceneMaster = canvas->gameObject()->AddComponent<SceneMaster>();
+    MenuRow row = BuildMenuRow(c);
 
     GarageWidgets w = BuildGarageWidgets(c);
     auto* menu = canvas->gameObject()->AddComponent<GarageMenu>();
-    menu->volumeImage = volumeImage;
-    menu->musicImage = musicImage;
+    menu->translator = translator;
+    menu->volumeImage = row.volume;
+    menu->musicImage = row.music;
     for (bool on : {true, false}) {
         menu->volumeSprites[on ? 0 : 1] = SwitchSprite(false, on);
         menu->musicSprites[on ? 0 : 1] = SwitchSprite(true, on);
     }
+    menu->hideNameImage = row.hideName;
+    menu->account = row.account;
+    menu->hideNameSprites[0] = garage_art::MenuIcon(garage_art::MenuSymbol::EyeOpen, kSlate);
+    menu->hideNameSprites[1] = garage_art::MenuIcon(garage_art::MenuSymbol::EyeShut, kSlate);
+    menu->languageBadge = row.languageBadge;
     menu->characterPanel = w.characterPanel;
     menu->levelPanel = w.levelPanel;
     menu->shopPanel = w.shopPanel;
     Ref<GarageMenu> self = menu;
+    row.language->onClick.AddListener([self] {
+        if (self) self->SwitchLanguage();
+    });
 
     // Top bar, right of the counters: the panels.
     GarageButton(c, "ButtonCharacters", GarageText::Drivers, kOrange, ui::kTopRight, {-510, -30}, {230, 80})
@@ -275,7 +408,10 @@ void BuildGarageScene() {
         });
     // Bottom right, under the tuning panel: start the run.
     Button* play = MenuButton(c, "ButtonPlay", "PLAY", "JOACĂ", kGreen, ui::kBottomRight, {-30, 40}, {590, 150}, 64);
-    play->onClick.AddListener([] { LoadSelectedLevel(); });
+    Ref<SceneMaster> master = sceneMaster;
+    play->onClick.AddListener([master] {
+        if (master) master->LoadSelectedLevel();
+    });
 
     // Closes whichever panel is open; sits in the panels' title row.
     Button* back = MenuButton(c, "ButtonBack", "BACK", "ÎNAPOI", kSlate, ui::kTopRight, {-70, -160}, {240, 80}, 36);
@@ -283,11 +419,16 @@ void BuildGarageScene() {
         if (self) self->CloseAll();
     });
     menu->backButton = back->gameObject();
+    if (Transform* shadow = c->Find("ButtonBackShadow")) {
+        menu->backShadow = shadow->gameObject();
+        shadow->gameObject()->SetActive(false);
+    }
     back->gameObject()->SetActive(false);
     for (const char* above : {"BuyGodWindow"})
         if (Transform* t = c->Find(above)) t->SetAsLastSibling();
 
     BuildExitWindow(c);
+    BuildVersionControlWindow(c);
 
     // The opening overlay covers the garage while it settles, then the game manager removes it.
     RectTransform* overlay = BuildTitleCard(c, "OverlayBossPanel");

@@ -12,6 +12,8 @@
 #include "presentation/audio_manager.h"
 #include "presentation/scene_master.h"
 #include "presentation/sound_tables.h"
+#include "presentation/translate_manager.h"
+#include "profile/new_player.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 
@@ -65,6 +67,12 @@ Text* Label(Transform* parent, const std::string& name, const std::string& text,
     return t;
 }
 
+// An authored label in both languages.
+Text* Tr(Text* t, const std::string& romanian) {
+    if (t) t->gameObject()->AddComponent<TranslatableText>(t->text, romanian);
+    return t;
+}
+
 // A round picture button with a caption underneath.
 Button* RoundButton(Transform* parent, const std::string& name, Color face, art::Symbol symbol, Vector2 anchor,
                     Vector2 pos, float size) {
@@ -74,12 +82,15 @@ Button* RoundButton(Transform* parent, const std::string& name, Color face, art:
 }
 
 // A wide rounded button with an icon on its left and a label.
-Button* WideButton(Transform* parent, const std::string& name, const std::string& label, Color face,
-                   art::Symbol symbol, Vector2 pos, Vector2 size) {
+Button* WideButton(Transform* parent, const std::string& name, const std::string& label, const std::string& romanian,
+                   Color face, art::Symbol symbol, Vector2 pos, Vector2 size) {
     Button* b = ui::MakeButton(parent, name, label, face, ui::kTop, pos, size, kWhite, 40);
     if (auto* caption = b->transform()->Find(name + "Label")) {
         if (auto* rt = caption->gameObject()->GetComponent<RectTransform>()) rt->anchoredPosition = {36, 0};
-        if (auto* t = caption->gameObject()->GetComponent<Text>()) t->shadowColor = Color(0, 0, 0, 0.3f);
+        if (auto* t = caption->gameObject()->GetComponent<Text>()) {
+            t->shadowColor = Color(0, 0, 0, 0.3f);
+            Tr(t, romanian);
+        }
     }
     const float icon = size.y - 20;
     Picture(b->transform(), name + "Icon", "hud.icon." + name,
@@ -89,8 +100,8 @@ Button* WideButton(Transform* parent, const std::string& name, const std::string
 }
 
 // A dimmed screen with a window in the middle; the window is returned.
-Transform* Window(Transform* panel, const std::string& name, const std::string& title, Vector2 size, Color top,
-                  Color bottom) {
+Transform* Window(Transform* panel, const std::string& name, const std::string& title, const std::string& romanian,
+                  Vector2 size, Color top, Color bottom) {
     Image* dim = ui::MakeImage(panel, name + "Dim", Color(0.05f, 0.06f, 0.1f, 0.6f), ui::kCenter, {}, {4000, 3000});
     dim->raycastTarget = true;  // the game behind cannot be touched
     Image* window = Picture(panel, name + "Window", "hud.window." + name,
@@ -98,8 +109,9 @@ Transform* Window(Transform* panel, const std::string& name, const std::string& 
                             ui::kCenter, {}, size, top);
     if (!window->sprite) window->cornerRadius = 36;
     window->raycastTarget = true;
-    Label(window->transform(), name + "Title", title, 64, kWhite, TextAnchor::MiddleCenter, ui::kTop, {0, -70},
-          {size.x - 80, 90});
+    Tr(Label(window->transform(), name + "Title", title, 64, kWhite, TextAnchor::MiddleCenter, ui::kTop, {0, -70},
+             {size.x - 80, 90}),
+       romanian);
     return window->transform();
 }
 
@@ -185,8 +197,9 @@ void BuildTopCentre(Transform* game) {
     Image* pill = ui::MakeImage(air->transform(), "AirTimePill", Color(0.07f, 0.08f, 0.12f, 0.55f), ui::kCenter, {},
                                 {420, 70}, 35);
     pill->raycastTarget = false;
-    Label(air->transform(), "AirTimeCaption", "AIR TIME", 30, Color::RGB(0xBFE3FF), TextAnchor::MiddleLeft, ui::kLeft,
-          {30, 0}, {180, 60});
+    Tr(Label(air->transform(), "AirTimeCaption", "AIR TIME", 30, Color::RGB(0xBFE3FF), TextAnchor::MiddleLeft,
+             ui::kLeft, {30, 0}, {180, 60}),
+       "ÎN AER");
     Label(air->transform(), "AirTimeValue", "+0", 44, kGold, TextAnchor::MiddleRight, ui::kRight, {-30, 0},
           {200, 60});
 
@@ -206,8 +219,9 @@ void BuildTopCentre(Transform* game) {
     Image* banner = ui::MakeImage(god->transform(), "GodModeBanner", Color(1.0f, 0.77f, 0.24f, 0.92f), ui::kCenter, {},
                                   {460, 76}, 38);
     banner->raycastTarget = false;
-    Label(banner->transform(), "GodModeLabel", "GOD MODE", 44, kInk, TextAnchor::MiddleCenter, ui::kCenter, {},
-          {440, 70})
+    Tr(Label(banner->transform(), "GodModeLabel", "GOD MODE", 44, kInk, TextAnchor::MiddleCenter, ui::kCenter, {},
+             {440, 70}),
+       "INVINCIBIL")
         ->shadowColor = Color(1, 1, 1, 0.4f);
     banner->gameObject()->SetActive(false);
     Animator* godAnim = AnimatorOn(god->gameObject());
@@ -332,18 +346,18 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
     RectTransform* pauseUI = ui::MakeStretched(canvas, "PauseUI");
     RectTransform* panel = ui::MakeStretched(pauseUI->transform(), "PausePanel");
     panel->gameObject()->AddComponent<CanvasGroup>();
-    Transform* window = Window(panel->transform(), "Pause", "PAUSED", {780, 760}, Color::RGB(0x3E4A66),
+    Transform* window = Window(panel->transform(), "Pause", "PAUSED", "PAUZĂ", {780, 760}, Color::RGB(0x3E4A66),
                                Color::RGB(0x232A3B));
     Ref<LevelHud> self = hud;
-    WideButton(window, "ButtonResume", "RESUME", kGreen, art::Symbol::Play, {0, -170}, {560, 110})
+    WideButton(window, "ButtonResume", "RESUME", "CONTINUĂ", kGreen, art::Symbol::Play, {0, -170}, {560, 110})
         ->onClick.AddListener([self] {
             if (self) self->ResumeButton();
         });
-    WideButton(window, "ButtonRestartPause", "RESTART", kOrange, art::Symbol::Restart, {0, -300}, {560, 110})
+    WideButton(window, "ButtonRestartPause", "RESTART", "REÎNCEPE", kOrange, art::Symbol::Restart, {0, -300}, {560, 110})
         ->onClick.AddListener([self] {
             if (self) self->Restart();
         });
-    WideButton(window, "ButtonMenuPause", "GARAGE", kBlue, art::Symbol::Home, {0, -430}, {560, 110})
+    WideButton(window, "ButtonMenuPause", "GARAGE", "GARAJ", kBlue, art::Symbol::Home, {0, -430}, {560, 110})
         ->onClick.AddListener([self] {
             if (self) self->Menu();
         });
@@ -366,14 +380,15 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
     anim->AddState("PauseUISleep", PopOut("PausePanel", 0.2f));
 }
 
-Text* StatRow(Transform* window, const std::string& name, const std::string& caption, float y,
-              std::function<Bitmap()> icon, Color iconFallback) {
+Text* StatRow(Transform* window, const std::string& name, const std::string& caption, const std::string& romanian,
+              float y, std::function<Bitmap()> icon, Color iconFallback) {
     Image* row = ui::MakeImage(window, name + "Row", Color(0, 0, 0, 0.22f), ui::kTop, {0, y}, {640, 84}, 24);
     row->raycastTarget = false;
     if (icon) Picture(row->transform(), name + "Icon", "hud.death." + name, std::move(icon), ui::kLeft, {18, 0}, {60, 60},
                       iconFallback);
-    Label(row->transform(), name + "Caption", caption, 34, Color::RGB(0xC9D3E3), TextAnchor::MiddleLeft, ui::kLeft,
-          {96, 0}, {260, 70});
+    Tr(Label(row->transform(), name + "Caption", caption, 34, Color::RGB(0xC9D3E3), TextAnchor::MiddleLeft, ui::kLeft,
+             {96, 0}, {260, 70}),
+       romanian);
     return Label(row->transform(), name, "", 48, kWhite, TextAnchor::MiddleRight, ui::kRight, {-26, 0}, {300, 70});
 }
 
@@ -381,26 +396,38 @@ void BuildDeathUI(Transform* canvas, LevelHud* hud) {
     RectTransform* deathUI = ui::MakeStretched(canvas, "DeathUI");
     RectTransform* panel = ui::MakeStretched(deathUI->transform(), "DeathPanel");
     panel->gameObject()->AddComponent<CanvasGroup>();
-    Transform* window =
-        Window(panel->transform(), "Death", "RUN OVER", {820, 860}, Color::RGB(0x5A3A66), Color::RGB(0x2A1F3A));
-    Text* coins = StatRow(window, "DeathCoins", "COINS", -160, [] { return art::CoinIcon(60); }, kGold);
-    Text* distance = StatRow(window, "DeathDistance", "DISTANCE", -256, nullptr, kWhite);
-    Text* air = StatRow(window, "DeathAirTime", "AIR TIME", -352, nullptr, kWhite);
+    const Color top = Color::RGB(0x5A3A66), bottom = Color::RGB(0x2A1F3A);
+    Transform* window = Window(panel->transform(), "Death", "RUN OVER", "CURSĂ ÎNCHEIATĂ",
+                               {820, LevelHud::kDeathWindowWithRevive}, top, bottom);
+    // Without a revive on offer the window is shorter; its picture is drawn for that size too.
+    hud->deathWindow = window->gameObject()->GetComponent<Image>();
+    hud->deathWindowSprites[0] = hud->deathWindow->sprite;
+    hud->deathWindowSprites[1] = ArtSprite("hud.window.DeathShort", [top, bottom] {
+        return art::Panel(820, int(LevelHud::kDeathWindowAlone), top, bottom, 36);
+    });
+    Text* coins = StatRow(window, "DeathCoins", "COINS", "MONEDE", -160, [] { return art::CoinIcon(60); }, kGold);
+    Text* distance = StatRow(window, "DeathDistance", "DISTANCE", "DISTANȚĂ", -256, nullptr, kWhite);
+    Text* air = StatRow(window, "DeathAirTime", "AIR TIME", "TIMP ÎN AER", -352, nullptr, kWhite);
 
     Ref<LevelHud> self = hud;
     Ref<GetCarController> bridge = hud->bridge;
-    Button* revive = WideButton(window, "ButtonRevive", "REVIVE", kGreen, art::Symbol::Revive, {0, -470}, {600, 110});
+    Button* revive = WideButton(window, "ButtonRevive", "REVIVE", "REÎNVIE", kGreen, art::Symbol::Revive, {0, -470}, {600, 110});
     revive->onClick.AddListener([bridge] {
         if (bridge) bridge->Revive();
     });
-    WideButton(window, "ButtonRestartDeath", "RESTART", kOrange, art::Symbol::Restart, {-152, -620}, {296, 110})
-        ->onClick.AddListener([self] {
-            if (self) self->Restart();
-        });
-    WideButton(window, "ButtonMenuDeath", "GARAGE", kBlue, art::Symbol::Home, {152, -620}, {296, 110})
-        ->onClick.AddListener([self] {
-            if (self) self->Menu();
-        });
+    Button* restart = WideButton(window, "ButtonRestartDeath", "RESTART", "REÎNCEPE", kOrange, art::Symbol::Restart,
+                                 {-175, LevelHud::kDeathRowWithRevive}, {340, 110});
+    restart->onClick.AddListener([self] {
+        if (self) self->Restart();
+    });
+    Button* menu = WideButton(window, "ButtonMenuDeath", "GARAGE", "GARAJ", kBlue, art::Symbol::Home,
+                              {175, LevelHud::kDeathRowWithRevive}, {340, 110});
+    menu->onClick.AddListener([self] {
+        if (self) self->Menu();
+    });
+    hud->revive = revive->gameObject();
+    hud->deathRow[0] = restart->gameObject()->GetComponent<RectTransform>();
+    hud->deathRow[1] = menu->gameObject()->GetComponent<RectTransform>();
     panel->gameObject()->SetActive(false);
 
     Animator* anim = AnimatorOn(deathUI->gameObject());
@@ -422,9 +449,32 @@ AudioManager* LevelHud::LevelAudio() {
     return nullptr;
 }
 
+std::string LevelHud::SwitchText(bool music, bool on, const std::string& language) {
+    if (language == "Romanian") {
+        if (music) return on ? "MUZICĂ: DA" : "MUZICĂ: NU";
+        return on ? "SUNET: DA" : "SUNET: NU";
+    }
+    if (music) return on ? "MUSIC: ON" : "MUSIC: OFF";
+    return on ? "SOUND: ON" : "SOUND: OFF";
+}
+
 void LevelHud::Update() {
-    if (volumeLabel) volumeLabel->text = AudioManager::EffectsOn() ? "SOUND: ON" : "SOUND: OFF";
-    if (musicLabel) musicLabel->text = AudioManager::MusicOn() ? "MUSIC: ON" : "MUSIC: OFF";
+    // Without a revive on offer the restart and garage buttons move up into its place.
+    if (revive) {
+        const bool offered = revive->activeSelf();
+        const float y = offered ? kDeathRowWithRevive : kDeathRowAlone;
+        for (const Ref<RectTransform>& b : deathRow)
+            if (b) b->anchoredPosition.y = y;
+        if (Image* window = deathWindow.get()) {
+            if (auto* rt = window->gameObject()->GetComponent<RectTransform>())
+                rt->sizeDelta.y = offered ? kDeathWindowWithRevive : kDeathWindowAlone;
+            if (deathWindowSprites[offered ? 0 : 1]) window->sprite = deathWindowSprites[offered ? 0 : 1];
+        }
+    }
+    const NewPlayer* player = NewPlayer::instance.get();
+    const std::string language = player ? player->language : std::string("English");
+    if (volumeLabel) volumeLabel->text = SwitchText(false, AudioManager::EffectsOn(), language);
+    if (musicLabel) musicLabel->text = SwitchText(true, AudioManager::MusicOn(), language);
 }
 
 namespace {

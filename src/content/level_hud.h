@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/core.h"
+#include "platform/render/graphics.h"
 
 namespace rov {
 class GetCarController;
@@ -21,6 +22,8 @@ class AudioManager;
 class CameraController;
 class ColliderFollower;
 class Text;
+class RectTransform;
+class Image;
 }  // namespace rov
 
 namespace rov::content {
@@ -33,6 +36,16 @@ class LevelHud : public Component {
     Ref<GetCarController> bridge;
     Ref<SceneMaster> sceneMaster;
     Ref<Text> volumeLabel, musicLabel;
+    // The game-over panel's revive button and the restart and garage buttons under it.
+    Ref<GameObject> revive;
+    Ref<RectTransform> deathRow[2];
+    static constexpr float kDeathRowWithRevive = -610;
+    static constexpr float kDeathRowAlone = -470;
+    // The window round it, tall with the revive button, short without: [0] tall, [1] short.
+    Ref<Image> deathWindow;
+    SpriteRef deathWindowSprites[2];
+    static constexpr float kDeathWindowWithRevive = 790;
+    static constexpr float kDeathWindowAlone = 650;
 
     void Update() override;
 
@@ -47,6 +60,8 @@ class LevelHud : public Component {
     void ToggleMusic();
 
     static AudioManager* LevelAudio();
+    // The pause window's switch labels in `language` (English for any other).
+    static std::string SwitchText(bool music, bool on, const std::string& language);
 };
 
 // The HUD canvas "LevelHUD" with the car bridge (GetCarController), the scene switcher and the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/characters.h"
+#include "content/scenery.h"
 #include "content/level_hud.h"
 #include "content/vehicles.h"
 #include "driving/game_manager.h"
@@ -20,6 +21,11 @@
 #include "track/track_builder.h"
 
 namespace rov::content {
+
+namespace {
+// The ground starts left of the car's start band and sits below its start height of -8.6.
+constexpr Vector3 kTrackOrigin{-20.0f, -11.0f, 0.0f};
+}  // namespace
 
 void EnsureLongLivedObjects() {
     if (!NewPlayer::instance) {
@@ -48,6 +54,8 @@ void EnsureLongLivedObjects() {
         for (int i = 1; i <= 5; ++i) {
             auto* level = GameObject::Create("Level" + std::to_string(i), templates);
             level->AddComponent<Level>();
+            // The level's scenery template: the props around the start.
+            AddStartScenery(i, level->transform(), kTrackOrigin.y);
             level->SetActive(false);
             manager->Levels.push_back(level);
         }
@@ -59,8 +67,7 @@ void EnsureLongLivedObjects() {
 
 void BuildLevelScene(int levelID) {
     EnsureLongLivedObjects();
-    // The ground starts left of the car's start band and sits below its start height of -8.6.
-    BuildLevelTrack(levelID, nullptr, Vector3{-20.0f, -11.0f, 0.0f});
+    BuildLevelTrack(levelID, nullptr, kTrackOrigin);
     GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>();
     BuildLevelPresentation(levelID);
     // The HUD's balance texts follow the profile as pickups credit it.

@@ -4,17 +4,22 @@
 #include <cmath>
 #include <vector>
 
+#include "content/characters.h"
 #include "content/level_hud_art.h"
-#include "content/level_scene.h"
+#include "content/vehicles.h"
+#include "driving/game_manager.h"
 #include "garage/garage_art.h"
 #include "garage/garage_panels.h"
 #include "online/connection_manager.h"
 #include "platform/render/art.h"
 #include "platform/render/camera.h"
-#include "platform/services/services.h"
 #include "platform/ui/ui.h"
+#include "presentation/translate_manager.h"
+#include "profile/catalogue.h"
+#include "profile/level.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
+#include "presentation/translate_manager.h"
 #include "profile/status_label.h"
 
 namespace rov::content {
@@ -92,10 +97,50 @@ RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
 
     Shadowed(root->transform(), name + "Logo", "Rovanta", 190, kLogo, ui::kTop, {0, -120}, {1400, 230}, kLogoEdge,
              {6, -9});
-    Shadowed(root->transform(), name + "Tagline", "UPHILL. DOWNHILL. ALL THE WAY.", 40, Color::white(), ui::kTop,
-             {0, -360}, {1400, 60}, Color(0.1f, 0.2f, 0.35f, 0.6f), {2, -3});
+    Text* tagline = Shadowed(root->transform(), name + "Tagline", "UPHILL. DOWNHILL. ALL THE WAY.", 40, Color::white(),
+                             ui::kTop, {0, -360}, {1400, 60}, Color(0.1f, 0.2f, 0.35f, 0.6f), {2, -3});
+    tagline->gameObject()->AddComponent<TranslatableText>("UPHILL. DOWNHILL. ALL THE WAY.", "LA DEAL. LA VALE. TOT DRUMUL.");
     return root;
 }
+
+namespace {
+
+// The long-lived objects the start-up works on, made here without loading anything: the profile
+// load decides between the local and the cloud copies, so no record may be read or written
+// before it runs. (Scenes opened directly, without the start-up, use EnsureLongLivedObjects.)
+void CreateStartupObjects() {
+    if (!NewPlayer::instance) GameObject::Create("NewPlayer")->AddComponent<NewPlayer>();
+    if (!SelectorManager::instance) {
+        GameObject* go = GameObject::Create("SelectorManager");
+        DontDestroyOnLoad(go);
+        go->AddComponent<SelectorManager>();
+    }
+    if (!GameManager::instance) {
+        GameObject* go = GameObject::Create("GameManager");
+        auto* manager = go->AddComponent<GameManager>();
+        // Templates live (inactive) under the game manager, so they survive every scene load.
+        Transform* templates = GameObject::Create("Templates", go->transform())->transform();
+        for (GameObject* v : BuildVehicleTemplates(templates)) manager->Vehicles.push_back(v);
+        manager->CharacterObjs = BuildCharacterTemplates(templates);
+        for (int i = 1; i <= 5; ++i) {
+            auto* level = GameObject::Create("Level" + std::to_string(i), templates);
+            level->AddComponent<Level>();
+            level->SetActive(false);
+            manager->Levels.push_back(level);
+        }
+        go->AddComponent<VehicleManager>();
+        go->AddComponent<CharacterManager>();
+        go->AddComponent<LevelManager>();
+    }
+    // A second connection state (the start-up scene loaded again) removes itself at once and the
+    // first one keeps its state; only the first runs the sequence.
+    GameObject* connection = GameObject::Create("ConnectionManager");
+    connection->SetActive(false);
+    connection->AddComponent<ConnectionManager>()->runSequenceOnStart = true;
+    connection->SetActive(true);
+}
+
+}  // namespace
 
 void BuildStartupScene() {
     GameObject* cam = GameObject::Create("Main Camera");
@@ -107,7 +152,9 @@ void BuildStartupScene() {
     Transform* c = canvas->transform();
     BuildTitleCard(c, "Title");
 
-    // Progress: a bar filling over the wait, the status code beside it.
+    // Progress: what is going on in words, a bar, and the load's status code under it.
+    Text* hint = Shadowed(c, "StartupHint", "", 36, Color::white(), ui::kBottom, {0, 176}, {900, 50},
+                          Color(0, 0, 0, 0.45f), {2, -2});
     Image* track = ui::MakeImage(c, "ProgressTrack", Color(0.05f, 0.12f, 0.08f, 0.55f), ui::kBottom, {0, 120},
                                  {640, 26}, 13);
     track->raycastTarget = false;
@@ -122,60 +169,82 @@ void BuildStartupScene() {
             if (auto* t = go.GetComponent<Text>()) t->text = code;
         };
     }
-    EnsureLongLivedObjects();
+    // A profile kept from an earlier start reports to this scene's label.
+    if (NewPlayer* p = NewPlayer::instance.get()) p->ERRORTEXT.Bind(status->gameObject());
+    CreateStartupObjects();
     if (auto* sel = SelectorManager::instance.get()) sel->vehicleCount = GarageSkinCounts();
 
     auto* seq = canvas->gameObject()->AddComponent<StartupSequence>();
     seq->status = status;
+    seq->hint = hint;
     seq->progressFill = fill->GetComponent<RectTransform>();
     seq->progressWidth = 640;
 }
 
+float StartupSequence::Progress() {
+    // The connection steps take the first third, the profile load (codes D1..D19) the rest.
+    const ConnectionManager* cm = ConnectionManager::instance.get();
+    float p = cm ? 0.08f * static_cast<float>(cm->stage) : 0.0f;
+    if (const NewPlayer* player = NewPlayer::instance.get()) {
+        const std::string& code = player->ERRORTEXT.text();
+        if (code.size() >= 2 && code[0] == 'D') {
+            int n = 0;
+            for (size_t k = 1; k < code.size() && n < 100; ++k) {
+                if (code[k] < '0' || code[k] > '9') {
+                    n = 0;
+                    break;
+                }
+                n = n * 10 + (code[k] - '0');
+            }
+            if (n > 0) p = std::max(p, 0.35f + 0.65f * std::min(n, 19) / 19.0f);
+        }
+    }
+    return std::min(p, 1.0f);
+}
+
+std::string StartupSequence::HintText(const std::string& language, int step) {
+    const bool ro = language == "Romanian";
+    switch (step) {
+        case 0: return ro ? "Se pornește..." : "Starting...";
+        case 1: return ro ? "Conectare la cont..." : "Signing in...";
+        case 2: return ro ? "Se încarcă garajul..." : "Loading your garage...";
+        default: return ro ? "Gata!" : "Ready!";
+    }
+}
+
 void StartupSequence::Start() {
     started_ = Time::unscaledTime;
-    StartCoroutine(Run());
+    const ConnectionManager* cm = ConnectionManager::instance.get();
+    // The start-up scene loaded again after the sequence has run: nothing will open the garage
+    // for us, so go on after the title has been up for a moment.
+    if (cm && cm->stage == ConnectionManager::Stage::Done) StartCoroutine(Reopen());
 }
 
 void StartupSequence::Update() {
-    // The bar runs over the minimum wait; the last bit fills when the garage is about to open.
-    float t = minSeconds > 0 ? (Time::unscaledTime - started_) / minSeconds : 1.0f;
-    float shown = std::max(progress_ * 0.2f, std::min(t, 1.0f) * 0.95f) + progress_ * 0.05f;
-    if (progressFill) progressFill->sizeDelta.x = std::max(26.0f, progressWidth * std::min(shown, 1.0f));
+    const ConnectionManager* cm = ConnectionManager::instance.get();
+    const float target = Progress();
+    shown_ += (target - shown_) * std::min(1.0f, Time::unscaledDeltaTime * 6.0f);
+    if (progressFill) progressFill->sizeDelta.x = std::max(26.0f, progressWidth * std::clamp(shown_, 0.0f, 1.0f));
+    if (Text* t = hint.get()) {
+        int step = 0;
+        if (cm && cm->stage >= ConnectionManager::Stage::CloudApp) step = 1;
+        if (cm && cm->stage >= ConnectionManager::Stage::StartGame) step = 2;
+        if (target >= 0.999f) step = 3;
+        const NewPlayer* p = NewPlayer::instance.get();
+        t->text = HintText(p ? p->language : std::string("English"), step);
+    }
+    // The profile picks its language on its first frame, after the title was made.
+    if (!taglineText) {
+        if (GameObject* go = GameObject::Find("TitleTagline")) taglineText = go->GetComponent<TranslatableText>();
+    }
+    if (TranslatableText* t = taglineText.get()) t->SetText();
+    if (Text* s = status.get()) {
+        if (const NewPlayer* p = NewPlayer::instance.get()) s->text = p->ERRORTEXT.text();
+    }
 }
 
-void StartupSequence::Show(const std::string& code) {
-    // Through the profile's label, so these codes join the load's in its trail.
-    if (NewPlayer* p = NewPlayer::instance.get()) p->ERRORTEXT.SetText(code);
-    if (status) status->text = code;
-}
-
-Routine StartupSequence::Run() {
-    Show(NewPlayer::instance ? "P1" : "P0");
-    if (!ConnectionManager::instance) GameObject::Create("ConnectionManager")->AddComponent<ConnectionManager>();
-
-    // Game services first; without them (offline services, no account) the game goes on offline.
-    Show("GS");
-    std::shared_ptr<GameServices> services = Services::Get().gameServices;
-    bool signedIn = false;
-    if (services) {
-        Task<std::string> auth = services->Authenticate();
-        const float deadline = Time::unscaledTime + kSignInTimeout;
-        while (!auth.IsCompleted() && Time::unscaledTime < deadline) co_await NextFrame{};
-        signedIn = auth.IsCompletedSuccessfully();
-    }
-    if (ConnectionManager* cm = ConnectionManager::instance.get()) cm->gameServicesAvailable = signedIn;
-    Show(signedIn ? "GS1" : "GS0");
-
-    // No cloud sign-in without the game services: the profile stays the local one.
-    if (ConnectionManager* cm = ConnectionManager::instance.get()) {
-        cm->cloudAvailable = false;
-        cm->cloudUserID = ConnectionManager::kNoUser;
-    }
-    Show(signedIn ? "ON" : "OFF");
-
+Routine StartupSequence::Reopen() {
     while (Time::unscaledTime - started_ < minSeconds) co_await NextFrame{};
-    progress_ = 1.0f;
-    Show("M");
     SceneManager::LoadScene(kGarageScene);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The start-up (build index 0): the title screen with the progress label "ERRORTEXT", which
-// loads the profile and the long-lived objects, tries the game services sign-in (without them
-// the game goes on offline) and then opens the garage.
+// The start-up (build index 0): the title screen with the progress label "ERRORTEXT". It makes
+// the long-lived objects and the connection state, whose sequence signs in (without the game
+// services the game goes on offline) and then starts the profile load, which opens the garage.
 #include <string>
 
 #include "platform/core/core.h"
@@ -9,6 +9,7 @@
 namespace rov {
 class RectTransform;
 class Text;
+class TranslatableText;
 }  // namespace rov
 
 namespace rov::content {
@@ -19,28 +20,35 @@ void BuildStartupScene();
 // the garage's opening overlay share it. Returns the stretched root named `name`.
 RectTransform* BuildTitleCard(Transform* parent, const std::string& name);
 
-// Runs the start-up steps and opens the garage once they are done and at least `minSeconds`
-// of real time have passed (the title stays readable even when everything is instant).
+// The title screen's progress: a bar and a line of text following the connection sequence and
+// the profile load (which opens the garage itself), and the load's status code in "ERRORTEXT".
 class StartupSequence : public Component {
     ROV_COMPONENT(StartupSequence)
   public:
     static constexpr int kGarageScene = 1;
-    // How long the sign-in may take before the game goes on without it.
-    static constexpr float kSignInTimeout = 4.0f;
 
+    // When the start-up scene is loaded again after the sequence has run, the garage reopens
+    // after this many seconds of real time.
     float minSeconds = 1.0f;
     Ref<Text> status;
+    Ref<Text> hint;
     Ref<RectTransform> progressFill;
     float progressWidth = 0.0f;
 
     void Start() override;
     void Update() override;
 
+    // 0..1: how far the start-up has got.
+    static float Progress();
+    // The line above the bar in the profile's language; step 0 starting, 1 signing in, 2 loading,
+    // 3 done.
+    static std::string HintText(const std::string& language, int step);
+
   private:
-    Routine Run();
-    void Show(const std::string& code);
+    Routine Reopen();
+    Ref<TranslatableText> taglineText;
     float started_ = 0.0f;
-    float progress_ = 0.0f;
+    float shown_ = 0.0f;
 };
 
 }  // namespace rov::content

@@ -75,7 +75,7 @@ Text* Txt(Transform* parent, const std::string& name, const std::string& text, i
 Text* Label(Transform* parent, const std::string& name, GarageText id, int size, Color c, TextAnchor align,
             Vector2 anchor, Vector2 pos, Vector2 box, bool bold = false) {
     Text* t = Txt(parent, name, GarageString(id), size, c, align, anchor, pos, box, bold);
-    t->gameObject()->AddComponent<GarageTextLabel>(id);
+    TranslateLabel(t, id);
     return t;
 }
 
@@ -883,7 +883,7 @@ RectTransform* BuildGodWindow(Transform* parent, GarageWidgets& w) {
     Text* description =
         ui::MakeText(t, "BuyGodWindowDescription", GarageString(GarageText::GodWindowDescription), 30, kMuted,
                      TextAnchor::UpperCenter, ui::kTop, {0, -258}, {660, 90});
-    description->gameObject()->AddComponent<GarageTextLabel>(GarageText::GodWindowDescription);
+    TranslateLabel(description, GarageText::GodWindowDescription);
 
     Image* buy = Img(t, "BuyGodWindowBuy", kPurple, ui::kBottom, {-150, 34}, {300, 96}, 48, true);
     Button* buyButton = AddButton(buy);

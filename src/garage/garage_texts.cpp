@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/ui/text.h"
+#include "presentation/translate_manager.h"
 #include "profile/new_player.h"
 
 namespace rov {
@@ -85,14 +86,9 @@ const std::string& GarageString(GarageText id) {
     return GarageString(id, GarageLanguage());
 }
 
-void GarageTextLabel::Update() {
-    if (appliedId_ != id || appliedLanguage_ != GarageLanguage()) Apply();
-}
-
-void GarageTextLabel::Apply() {
-    appliedLanguage_ = GarageLanguage();
-    appliedId_ = id;
-    if (Text* t = GetComponent<Text>()) t->text = GarageString(id, appliedLanguage_);
+void TranslateLabel(Text* label, GarageText id) {
+    if (!label) return;
+    label->gameObject()->AddComponent<TranslatableText>(GarageString(id, "English"), GarageString(id, "Romanian"));
 }
 
 }  // namespace rov

@@ -4,7 +4,6 @@
 // same in both languages.
 #include <string>
 
-#include "platform/core/gameobject.h"
 
 namespace rov {
 
@@ -60,23 +59,8 @@ std::string GarageLanguage();
 // The text in the current language.
 const std::string& GarageString(GarageText id);
 
-// Keeps a label in the current language: applied when the label is enabled and whenever the
-// language changes while it is shown, so a language switch reaches the garage texts too.
-class GarageTextLabel : public Component {
-    ROV_COMPONENT(GarageTextLabel)
-  public:
-    GarageText id = GarageText::Engine;
-
-    GarageTextLabel() = default;
-    explicit GarageTextLabel(GarageText text) : id(text) {}
-
-    void OnEnable() override { Apply(); }
-    void Update() override;
-    void Apply();
-
-  private:
-    std::string appliedLanguage_;
-    GarageText appliedId_ = GarageText::Count;
-};
+// Makes `label` a translatable text with the table's two lines for `id` (it follows the language
+// when it is enabled and when the scene's texts are translated).
+void TranslateLabel(Text* label, GarageText id);
 
 }  // namespace rov

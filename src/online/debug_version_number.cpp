@@ -20,13 +20,11 @@ std::string RemoteString(const std::shared_ptr<RemoteConfig>& config, const char
     return config ? config->GetString(key) : std::string();
 }
 
-// useDaily and useSite join the connection state with the sign-in work; until they are there
-// only the switches it already holds are copied.
-template <typename Connection>
-void CopySwitches(Connection& c, const std::shared_ptr<RemoteConfig>& config) {
-    if constexpr (requires { c.useDaily = std::string(); }) c.useDaily = RemoteString(config, "useDaily");
+// A key the backend does not hold reads empty, which every reader takes as off.
+void CopySwitches(ConnectionManager& c, const std::shared_ptr<RemoteConfig>& config) {
+    c.useDaily = RemoteString(config, "useDaily");
     c.useReferral = RemoteString(config, "useReferral");
-    if constexpr (requires { c.useSite = std::string(); }) c.useSite = RemoteString(config, "useSite");
+    c.useSite = RemoteString(config, "useSite");
     c.useAds = RemoteString(config, "useAds");
 }
 

@@ -48,6 +48,61 @@ bool ReadString(const nlohmann::json& obj, const char* key, size_t maxBytes, std
     return true;
 }
 
+bool HttpAddress(const std::string& url) {
+    if (url.find(' ') != std::string::npos) return false;
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+bool PackageShapeOk(const std::string& name) {
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool ParseInvitationLink(const nlohmann::json& j, InvitationLinkSettings& out, std::string& error) {
+    auto section = j.find("invitationLink");
+    if (section == j.end()) return true;
+    if (!section->is_object()) {
+        error = "field 'invitationLink' must be an object";
+        return false;
+    }
+    for (auto it = section->begin(); it != section->end(); ++it) {
+        if (it.key() != "domainUriPrefix" && it.key() != "storePage" && it.key() != "packageName") {
+            error = "field 'invitationLink." + it.key() + "' is not known";
+            return false;
+        }
+    }
+    InvitationLinkSettings s = out;
+    std::string why;
+    const std::pair<const char*, std::string*> fields[] = {{"domainUriPrefix", &s.domainUriPrefix},
+                                                           {"storePage", &s.storePage},
+                                                           {"packageName", &s.packageName}};
+    for (const auto& [key, target] : fields) {
+        if (!section->contains(key)) continue;
+        if (!ReadString(*section, key, OnlineSettings::kMaxUrlBytes, *target, why)) {
+            error = std::string("field 'invitationLink.") + key + "' " + why;
+            return false;
+        }
+    }
+    if (!HttpAddress(s.domainUriPrefix)) {
+        error = "field 'invitationLink.domainUriPrefix' must be an http(s) address";
+        return false;
+    }
+    if (!HttpAddress(s.storePage)) {
+        error = "field 'invitationLink.storePage' must be an http(s) address";
+        return false;
+    }
+    if (!PackageShapeOk(s.packageName)) {
+        error = "field 'invitationLink.packageName' takes letters, digits, '.' and '_'";
+        return false;
+    }
+    out = s;
+    return true;
+}
+
 bool UrlShapeOk(const std::string& url) {
     if (url.find(' ') != std::string::npos) return false;
     return url[0] == '/' || url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -60,6 +115,9 @@ OnlineSettings OnlineSettings::Defaults() {
     s.realClock.name = "Backend time (UTC-05:00)";
     s.realClock.url = "/time";
     s.realClock.timeFormat = RealClock::kDefaultTimeFormat;
+    s.invitationLink.domainUriPrefix = "https://invite.rovanta.example";
+    s.invitationLink.storePage = "https://store.rovanta.example/apps/details?id=com.rovanta.game";
+    s.invitationLink.packageName = Application::identifier;
     return s;
 }
 
@@ -106,6 +164,10 @@ bool OnlineSettings::Parse(const std::string& path, const std::string& text, Onl
     }
     if (!CheckDateTimePattern(s.realClock.timeFormat, &why)) {
         error = path + ": field 'realClock.timeFormat' " + why;
+        return false;
+    }
+    if (!ParseInvitationLink(j, s.invitationLink, why)) {
+        error = path + ": " + why;
         return false;
     }
     out = s;

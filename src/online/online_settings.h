@@ -5,11 +5,20 @@
 //
 //   "realClock": {"name": label, "url": time service address, "timeFormat": pattern of its time}
 //   A url starting with "/" is a path on the game's backend (the HTTP client resolves it).
+//   "invitationLink": {"domainUriPrefix": the link domain, "storePage": the store page address
+//   (it carries "?id=" and the package), "packageName": the application the link opens}
+//   Optional; without it the built-in addresses below are used.
 #include <string>
 
 #include "online/real_clock.h"
 
 namespace rov {
+
+struct InvitationLinkSettings {
+    std::string domainUriPrefix;
+    std::string storePage;
+    std::string packageName;
+};
 
 struct OnlineSettings {
     static constexpr size_t kMaxBytes = 16 * 1024;
@@ -17,6 +26,7 @@ struct OnlineSettings {
     static constexpr size_t kMaxNameBytes = 64;
 
     RealClock realClock;
+    InvitationLinkSettings invitationLink;
 
     // What the game uses when the file is missing or refused: the backend's own time service.
     static OnlineSettings Defaults();

@@ -1,5 +1,6 @@
 #include "profile/catalogue.h"
 
+#include "platform/core/log.h"
 #include "profile/character.h"
 #include "profile/level.h"
 #include "profile/save_system.h"
@@ -17,6 +18,30 @@ T* ComponentAt(const std::vector<Ref<GameObject>>& list, int index) {
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     GameObject* go = list[static_cast<size_t>(index)].get();
     return go ? go->GetComponent<T>() : nullptr;
+}
+
+// A record missing from a cloud restore is a download that failed (or an item the copy does not
+// list): the default is kept locally, and the account's copy is left for a later restore instead
+// of being overwritten with it. Outside a restore the default is saved and uploaded as usual.
+template <typename Live, typename Record>
+void SaveDefault(Live& live, int index, bool fromCloud) {
+    if (!fromCloud) {
+        SaveSystem::Save(live, index);
+        return;
+    }
+    Log::Warning("cloud restore: no downloaded {} {}; defaults kept locally, the cloud copy left as it is",
+                 Record::kClassName, index);
+    Record record(live);
+    SaveSystem::SaveLocalOnly(record, index);
+}
+void SaveDefault(Vehicle& v, int index, bool fromCloud) {
+    SaveDefault<Vehicle, VehicleData>(v, index, fromCloud);
+}
+void SaveDefault(Character& c, int index, bool fromCloud) {
+    SaveDefault<Character, CharacterData>(c, index, fromCloud);
+}
+void SaveDefault(Level& l, int index, bool fromCloud) {
+    SaveDefault<Level, LevelData>(l, index, fromCloud);
 }
 }  // namespace
 
@@ -65,7 +90,7 @@ void VehicleManager::Load(bool fromCloud) {
             v->SetValues(*record);
         } else {
             v->SetValuesDefault();
-            SaveSystem::Save(*v, f);
+            SaveDefault(*v, f, fromCloud);
         }
     }
 }
@@ -95,7 +120,7 @@ void CharacterManager::Load(bool fromCloud) {
             ch->SetValues(*record);
         } else {
             ch->SetValuesDefault();
-            SaveSystem::Save(*ch, c);
+            SaveDefault(*ch, c, fromCloud);
         }
     }
 }
@@ -125,7 +150,7 @@ void LevelManager::Load(bool fromCloud) {
             lv->SetValues(*record);
         } else {
             lv->SetValuesDefault();
-            SaveSystem::Save(*lv, l);
+            SaveDefault(*lv, l, fromCloud);
         }
     }
 }

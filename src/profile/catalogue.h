@@ -43,7 +43,8 @@ class VehicleManager : public Component {
     static inline Ref<VehicleManager> instance;
     void Awake() override { instance = this; }
     // Fills every vehicle object from its record (downloaded copies after a cloud restore);
-    // a vehicle without a record gets defaults, which are saved at once.
+    // a vehicle without a record gets defaults, which are saved at once (locally only after a
+    // cloud restore, so a failed download does not overwrite the account's copy).
     void LoadVehicleData();
     void LoadVehicleDataLOCAL();
     void ResetVehicleData();

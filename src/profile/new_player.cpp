@@ -6,6 +6,11 @@
 #include "profile/catalogue.h"
 #include "profile/digests.h"
 #include "profile/save_system.h"
+#include "profile/save_system_cloud.h"
+#include "profile/selector_manager.h"
+#include "platform/core/scene.h"
+
+#include <algorithm>
 
 namespace rov {
 
@@ -226,6 +231,159 @@ void NewPlayer::ResetForCheating() {
     } else {
         Log::Warning("reset for cheating: no level catalogue to reset");
     }
+}
+
+
+// ---- start-up load ----
+
+namespace {
+// A copy's digest as stored against the digest of its own values.
+bool DigestMatches(const NewPlayerData& r) {
+    return r.key && *r.key == ProfileDigest(r.coins, r.gems, r.boost, r.godMode, r.tutorial);
+}
+
+// Polls a completion flag set by a download (possibly on a worker thread); clears it after.
+bool Take(std::atomic<bool>& flag) {
+    if (!flag.load(std::memory_order_acquire)) return false;
+    flag.store(false, std::memory_order_relaxed);
+    return true;
+}
+}  // namespace
+
+Routine NewPlayer::DownloadCloudCatalogue(bool codes) {
+    auto show = [this, codes](const char* code) {
+        if (codes) ERRORTEXT.SetText(code);
+    };
+    // A copy written by another version may list more items than we have; those are not ours
+    // to fetch.
+    const int vehicles = std::min<int>(auxCloud ? auxCloud->vehicle.Length() : 0, VariablesNamespace::NUMBEROFVEHICLES);
+    const int characters =
+        std::min<int>(auxCloud ? auxCloud->character.Length() : 0, VariablesNamespace::NUMBEROFCHARACTERS);
+    const int levels = std::min<int>(auxCloud ? auxCloud->level.Length() : 0, VariablesNamespace::NUMBEROFLEVELS);
+    for (i = 0; i < vehicles; ++i) {
+        show("E5");
+        SaveSystemCloud::vehicleComplete.store(false, std::memory_order_relaxed);
+        SaveSystemCloud::CloudDownloadVehicle(i);
+        show("E6");
+        while (!Take(SaveSystemCloud::vehicleComplete)) {
+            show("E7");
+            co_await NextFrame{};
+        }
+        show("E8");
+    }
+    for (i = 0; i < characters; ++i) {
+        show("E9");
+        SaveSystemCloud::characterComplete.store(false, std::memory_order_relaxed);
+        SaveSystemCloud::CloudDownloadCharacter(i);
+        show("E10");
+        while (!Take(SaveSystemCloud::characterComplete)) {
+            show("E11");
+            co_await NextFrame{};
+        }
+        show("E12");
+    }
+    for (i = 0; i < levels; ++i) {
+        show("E13");
+        SaveSystemCloud::levelComplete.store(false, std::memory_order_relaxed);
+        SaveSystemCloud::CloudDownloadLevel(i);
+        show("E14");
+        while (!Take(SaveSystemCloud::levelComplete)) {
+            show("E15");
+            co_await NextFrame{};
+        }
+        show("E16");
+    }
+}
+
+Routine NewPlayer::LoadNewPlayerData() {
+    auxLocal = SaveSystem::LoadNewPlayer();
+    ERRORTEXT.SetText("D1");
+    // Without a signed-in cloud account this completes at once with nothing downloaded.
+    SaveSystemCloud::CloudDownloadNewPlayer();
+    ERRORTEXT.SetText("D2");
+    while (!SaveSystemCloud::newPlayerComplete.load(std::memory_order_acquire)) co_await NextFrame{};
+    ERRORTEXT.SetText("D3");
+    ERRORTEXT.SetText("D4");
+    if (SaveSystemCloud::newPlayerDownloaded.load(std::memory_order_acquire)) {
+        // A downloaded copy that cannot be read counts as absent.
+        auxCloud = SaveSystemCloud::CloudLoadNewPlayer();
+        ERRORTEXT.SetText("D5");
+    } else {
+        auxCloud.reset();
+        ERRORTEXT.SetText("D6");
+    }
+    ERRORTEXT.SetText("D7");
+
+    if (auxLocal && auxCloud) {
+        // The cloud copy wins only with strictly more play time (a tie, or a total that is not a
+        // number, keeps the local one). The catalogue always comes from the same side.
+        if (auxCloud->SumPlayTime() > auxLocal->SumPlayTime()) {
+            SaveSystem::loadedFromCloud = true;
+            SetValues(*auxCloud);
+            co_await DownloadCloudCatalogue(false);
+            SaveSystem::SaveLocalOnly();
+        } else {
+            SaveSystem::loadedFromCloud = false;
+            SetValues(*auxLocal);
+        }
+    }
+    ERRORTEXT.SetText("D8");
+    if (auxLocal && !auxCloud) {
+        SaveSystem::loadedFromCloud = false;
+        SetValues(*auxLocal);
+    }
+    ERRORTEXT.SetText("D9");
+    if (!auxLocal && auxCloud) {
+        // A fresh install signed in to an account that has played before.
+        ERRORTEXT.SetText("E1");
+        SaveSystem::loadedFromCloud = true;
+        ERRORTEXT.SetText("E2");
+        SetValues(*auxCloud);
+        ERRORTEXT.SetText("E3");
+        co_await DownloadCloudCatalogue(true);
+        ERRORTEXT.SetText("E17");
+        SaveSystem::SaveLocalOnly();
+        ERRORTEXT.SetText("E18");
+    }
+    ERRORTEXT.SetText("D10");
+    if (!auxLocal && !auxCloud) {
+        SaveSystem::loadedFromCloud = false;
+        SetValuesDefault();
+        SaveSystem::Save(*this);
+    }
+    ERRORTEXT.SetText("D11");
+    ERRORTEXT.SetText("D12");
+    if (VehicleManager* m = VehicleManager::instance.get()) {
+        m->LoadVehicleData();
+    } else {
+        Log::Error("profile load: no vehicle catalogue manager");
+    }
+    ERRORTEXT.SetText("D13");
+    if (CharacterManager* m = CharacterManager::instance.get()) {
+        m->LoadCharacterData();
+    } else {
+        Log::Error("profile load: no character catalogue manager");
+    }
+    if (LevelManager* m = LevelManager::instance.get()) {
+        m->LoadLevelData();
+    } else {
+        Log::Error("profile load: no level catalogue manager");
+    }
+    ERRORTEXT.SetText("D14");
+    ERRORTEXT.SetText("D15");
+    if (SelectorManager* sel = SelectorManager::instance.get()) sel->GetLastSelected();
+    ERRORTEXT.SetText("D16");
+    ERRORTEXT.SetText("D17");
+    versionNumber = Application::version;
+
+    // For information only: whether each copy still carries the digest of its own values.
+    if (auxLocal) ERRORTEXT.SetText(DigestMatches(*auxLocal) ? "A1" : "F1");
+    if (auxCloud) ERRORTEXT.SetText(DigestMatches(*auxCloud) ? "A2" : "F2");
+
+    co_await Seconds{kGarageDelay};
+    ERRORTEXT.SetText("D18");
+    SceneManager::LoadScene(kGarageScene);
+    ERRORTEXT.SetText("D19");
 }
 
 }  // namespace rov

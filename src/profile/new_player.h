@@ -75,12 +75,28 @@ class NewPlayer : public Component {
     // every vehicle, character and level back to defaults.
     void ResetForCheating();
 
+    // The start-up load: picks the local copy or the player's cloud copy (more total play time
+    // wins, a tie keeps the local one), brings the catalogue from the same side, makes a new
+    // profile when there is neither, restores the selection and opens the garage. Progress codes
+    // go to ERRORTEXT; when the start-up stalls the label shows the step reached.
+    Routine LoadNewPlayerData();
+    static constexpr int kGarageScene = 1;
+    // Seconds the title stays up after the load, before the garage opens.
+    static constexpr float kGarageDelay = 2.0f;
+    // The load's copies: the local file and the downloaded cloud copy (none when absent or
+    // unreadable), and the catalogue index being downloaded.
+    std::optional<NewPlayerData> auxLocal;
+    std::optional<NewPlayerData> auxCloud;
+    int i = 0;
+
     ApproveValues* guard() const;
     // Language rule: "Romanian" stays Romanian, anything else is English.
     static std::string ChooseLanguage(const std::string& systemLanguage, const std::string& override);
 
   private:
     Routine CountPlayTime();
+    // Downloads every catalogue record the cloud copy lists; `codes` reports each step.
+    Routine DownloadCloudCatalogue(bool codes);
     void ApplyDefaults(int banCount);
     bool Guarded(int currency, const std::function<bool()>& change);
 

@@ -40,30 +40,44 @@ Vector3 PrefabManager::FindLocationAlongTerrain(float location) const {
     return TransformHelpers::GetPointAlongLine(*previous, *next, location - previous->x);
 }
 
-bool PrefabManager::RepeatDistance(PrefabRule& rule, float& d) {
-    const std::string& name = rule.PrefabToClone->name;
-    const bool located = name == "FuelParent" || name == "BoostParent" || name == "GodModeParent";
-    if (name == "CoinParent") {
-        d = rule.MinRepeatDistance == rule.MaxRepeatDistance
-                ? rule.MaxRepeatDistance
-                : Random::Range(rule.MinRepeatDistance, rule.MaxRepeatDistance);
-    } else if (located) {
-        if (!rule.locationMaster) {
-            if (!warnedNoSource_)
-                Log::Error("Placement rule for '{}' has no location master; it places nothing", name);
-            warnedNoSource_ = true;
-            return false;
-        }
-        d = name == "FuelParent"    ? rule.locationMaster->NextFuelDistance()
-            : name == "BoostParent" ? rule.locationMaster->NextBoostDistance()
-                                    : rule.locationMaster->NextGodModeDistance();
-    } else {
-        d = Random::Range(350.0f, 500.0f);
+PrefabManager::DistanceKind PrefabManager::KindOf(const std::string& name) {
+    if (name == "CoinParent") return DistanceKind::Coins;
+    if (name == "FuelParent") return DistanceKind::Fuel;
+    if (name == "BoostParent") return DistanceKind::Boost;
+    if (name == "GodModeParent") return DistanceKind::GodMode;
+    return DistanceKind::Other;
+}
+
+bool PrefabManager::RepeatDistance(PrefabRule& rule, DistanceKind kind, float& d) {
+    switch (kind) {
+        case DistanceKind::Coins:
+            d = rule.MinRepeatDistance == rule.MaxRepeatDistance
+                    ? rule.MaxRepeatDistance
+                    : Random::Range(rule.MinRepeatDistance, rule.MaxRepeatDistance);
+            break;
+        case DistanceKind::Fuel:
+        case DistanceKind::Boost:
+        case DistanceKind::GodMode:
+            if (!rule.locationMaster) {
+                if (!warnedNoSource_)
+                    Log::Error("Placement rule for '{}' has no location master; it places nothing",
+                               rule.PrefabToClone->name);
+                warnedNoSource_ = true;
+                return false;
+            }
+            d = kind == DistanceKind::Fuel    ? rule.locationMaster->NextFuelDistance()
+                : kind == DistanceKind::Boost ? rule.locationMaster->NextBoostDistance()
+                                              : rule.locationMaster->NextGodModeDistance();
+            break;
+        case DistanceKind::Other:
+            d = Random::Range(350.0f, 500.0f);
+            break;
     }
     if (!(d > 0.0f) || !std::isfinite(d)) {
         // A zero distance would put a copy on every vertex.
         if (!warnedBadDistance_)
-            Log::Error("Placement rule for '{}' has repeat distance {}; it places nothing", name, d);
+            Log::Error("Placement rule for '{}' has repeat distance {}; it places nothing",
+                       rule.PrefabToClone->name, d);
         warnedBadDistance_ = true;
         return false;
     }
@@ -77,6 +91,10 @@ void PrefabManager::PlacePrefabs(TerrainManager& tm) {
         tm.VertexGen ? tm.VertexGen->CurrentTerrainRule : nullptr;
     const std::vector<Vector3> vertices = tm.AllFrontTopVerticies;
     std::vector<PrefabQueue> group;
+    std::vector<DistanceKind> kinds;
+    kinds.reserve(settings.PrefabRules.size());
+    for (const auto& r : settings.PrefabRules)
+        kinds.push_back(r && r->PrefabToClone ? KindOf(r->PrefabToClone->name) : DistanceKind::Other);
 
     for (const Vector3& v : vertices) {
         for (size_t j = 0; j < settings.PrefabRules.size(); ++j) {
@@ -86,7 +104,7 @@ void PrefabManager::PlacePrefabs(TerrainManager& tm) {
             rule->CurrentLocation = v;
 
             float d = 0.0f;
-            if (!RepeatDistance(*rule, d)) continue;
+            if (!RepeatDistance(*rule, kinds[j], d)) continue;
             const float cur = rule->CurrentLocation.x, last = rule->LastPrefabLocation.x;
             if (!(cur > last && std::fabs(cur - last) >= d)) continue;
 

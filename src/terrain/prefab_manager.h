@@ -47,9 +47,12 @@ class PrefabManager {
     float FindSlopeAngle() const { return 0.0f; }
 
   private:
+    // Which distance rule a template's name selects; looked up once per pass, not per vertex.
+    enum class DistanceKind { Coins, Fuel, Boost, GodMode, Other };
+    static DistanceKind KindOf(const std::string& templateName);
     void InstantiatePrefabObject();
-    // The rule's next repeat distance by template name; none when the rule cannot say.
-    bool RepeatDistance(PrefabRule& rule, float& d);
+    // The rule's next repeat distance for its kind; none when the rule cannot say.
+    bool RepeatDistance(PrefabRule& rule, DistanceKind kind, float& d);
     bool warnedNoSource_ = false;
     bool warnedBadDistance_ = false;
 };

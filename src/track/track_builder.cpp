@@ -1,61 +1,122 @@
 #include "track/track_builder.h"
 
-#include "content/pickups.h"
+#include <mutex>
+#include <set>
+
+#include "content/scenery.h"
 #include "content/terrain_art.h"
 #include "terrain/level_terrain.h"
+#include "terrain/mesh_piece.h"
 #include "track/placement.h"
 
 namespace rov {
 
-PickupTemplates BuildPickupTemplates(Transform* parent) {
-    PickupTemplates t;
-    GameObject* holder = GameObject::Create("PickupTemplates", parent);
-    t.holder = holder;
-    t.coin = content::BuildCoinCarrier(holder->transform());
-    t.fuel = content::BuildFuelCarrier(holder->transform());
-    t.boost = content::BuildBoostCarrier(holder->transform());
-    t.god = content::BuildGodModeCarrier(holder->transform());
-    t.gem = content::BuildGemCarrier(holder->transform());
-    return t;
-}
-
 namespace {
 
-std::shared_ptr<PrefabRule> Rule(const Ref<GameObject>& tmpl, float minRepeat, float maxRepeat,
-                                 float maxSlope) {
-    auto r = std::make_shared<PrefabRule>();
-    r->PrefabToClone = tmpl;
-    r->MinRepeatDistance = minRepeat;
-    r->MaxRepeatDistance = maxRepeat;
-    r->MinSlope = -maxSlope;
-    r->MaxSlope = maxSlope;
-    return r;
+std::mutex& GroundMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<int, PhysicsMaterial2DPtr>& GroundMaterials() {
+    static std::map<int, PhysicsMaterial2DPtr> materials;
+    return materials;
 }
 
 }  // namespace
 
-std::vector<std::shared_ptr<PrefabRule>> PickupRules(int levelID, const PickupTemplates& t) {
+CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std::string>& names) {
+    CarrierTemplates t;
+    GameObject* holder = GameObject::Create("CarrierTemplates", parent);
+    t.holder = holder;
+    for (const std::string& name : names) {
+        if (t.byName.count(name)) continue;
+        if (GameObject* go = content::BuildCarrier(name, holder->transform()))
+            t.byName[name] = go;
+        else
+            Log::Error("No carrier is called '{}'; its placement rule places nothing", name);
+    }
+    return t;
+}
+
+std::vector<std::shared_ptr<PrefabRule>> PlacementRules(const LevelPlacement& placement,
+                                                        const CarrierTemplates& templates) {
     InstallPrefabLocationMaster();
-    const int level = std::max(1, levelID);
     std::vector<std::shared_ptr<PrefabRule>> rules;
-    // Coins: rows of 4 to 7 on gentle ground, a little further apart on later levels.
-    auto coins = Rule(t.coin, 30.0f + 5.0f * level, 45.0f + 5.0f * level, 28.0f);
-    coins->MinGroupSize = 4;
-    coins->MaxGroupSize = 8;
-    coins->MinGroupSpacing = coins->MaxGroupSpacing = 1.1f;
-    coins->UseMinDistance = true;
-    coins->MinDistance = 15.0f;  // not on the starting stretch
-    rules.push_back(coins);
-    // Fuel, boost and god mode take their distances from the location master; the numbers here
-    // only describe them.
-    rules.push_back(Rule(t.fuel, 175.0f, 175.0f, 40.0f));
-    rules.push_back(Rule(t.boost, 1000.0f, 1000.0f, 35.0f));
-    rules.push_back(Rule(t.god, 1500.0f, 1500.0f, 35.0f));
-    auto gem = Rule(t.gem, 450.0f, 700.0f, 30.0f);
-    gem->UseMinDistance = true;
-    gem->MinDistance = 250.0f;
-    rules.push_back(gem);
+    for (const PlacementEntry& e : placement.rules) {
+        auto it = templates.byName.find(e.Template);
+        rules.push_back(e.MakeRule(it == templates.byName.end() ? Ref<GameObject>() : it->second));
+    }
     return rules;
+}
+
+LevelPlacement FallbackPlacement(int levelID) {
+    const float level = static_cast<float>(std::max(1, levelID));
+    LevelPlacement p;
+    PlacementEntry coins;
+    coins.Template = placement::kCoinCarrier;
+    coins.MinRepeatDistance = 30.0f + 5.0f * level;
+    coins.MaxRepeatDistance = 45.0f + 5.0f * level;
+    coins.MinGroupSize = 4;
+    coins.MaxGroupSize = 8;
+    coins.MinGroupSpacing = coins.MaxGroupSpacing = 1.1f;
+    coins.MinSlope = -28.0f;
+    coins.MaxSlope = 28.0f;
+    coins.UseMinDistance = true;
+    coins.MinDistance = 15.0f;  // not on the starting stretch
+    p.rules.push_back(coins);
+    for (const char* name : {placement::kFuelCarrier, placement::kBoostCarrier, placement::kGodModeCarrier,
+                             placement::kGemCarrier}) {
+        PlacementEntry e;
+        e.Template = name;
+        e.MinSlope = -40.0f;
+        e.MaxSlope = 40.0f;
+        p.rules.push_back(e);
+    }
+    return p;
+}
+
+void AllowFallbackPlacement(Settings& s) {
+    static const char* const kNames[] = {"Coins", "Fuel", "Boost", "GodMode", "Gem"};
+    for (auto& rule : s.Rules) {
+        if (!rule) continue;
+        rule->AllowedPrefabs.clear();
+        for (int i = 0; i < 5; ++i) rule->AllowedPrefabs.push_back({kNames[i], i, true});
+    }
+}
+
+LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s) {
+    std::string error;
+    if (levelID >= 1 && levelID <= 5) {
+        if (auto p =
+                LevelPlacement::Load(LevelTerrain::LevelPath(levelID), content::IsSceneryCarrier, &error))
+            return std::move(*p);
+    } else {
+        error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
+    }
+    Log::Error("Level placement refused ({}); placing the pickups only", error);
+    AllowFallbackPlacement(s);
+    return FallbackPlacement(levelID);
+}
+
+PhysicsMaterial2DPtr LoadGroundMaterial(int levelID) {
+    std::string error;
+    if (levelID >= 1 && levelID <= 5) {
+        if (auto g = LevelGround::Load(LevelTerrain::LevelPath(levelID), &error)) return g->Material();
+    } else {
+        error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
+    }
+    Log::Error("Level ground material refused ({}); the ground uses the default material", error);
+    return nullptr;
+}
+
+void SetGroundMaterial(int levelID, PhysicsMaterial2DPtr material) {
+    std::lock_guard<std::mutex> lock(GroundMutex());
+    GroundMaterials()[levelID] = std::move(material);
+    MeshPiece::groundMaterialForLevel = [](int level) -> PhysicsMaterial2DPtr {
+        std::lock_guard<std::mutex> l(GroundMutex());
+        auto it = GroundMaterials().find(level);
+        return it == GroundMaterials().end() ? nullptr : it->second;
+    };
 }
 
 void ApplyToDisplayer(const Settings& s, TerrainDisplayer& d) {
@@ -85,14 +146,32 @@ void ApplyToDisplayer(const Settings& s, TerrainDisplayer& d) {
 
 TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent, Vector3 origin) {
     Settings s;
-    LevelTerrain::LoadLevelOrFallback(levelID).ApplyTo(s);
+    std::string error;
+    auto terrain = LevelTerrain::LoadLevel(levelID, &error);
+    const bool fromFile = terrain.has_value();
+    if (!fromFile) {
+        Log::Error("Level terrain refused ({}); using plain gentle ground", error);
+        terrain = LevelTerrain::Fallback(levelID);
+    }
+    terrain->ApplyTo(s);
     terrain_art::ApplyLook(s, terrain_art::DefaultLookForLevel(levelID));
+    LevelPlacement placement;
+    if (fromFile) {
+        placement = LoadPlacementOrFallback(levelID, s);
+    } else {
+        // The plain ground knows nothing of the file's placement indices.
+        AllowFallbackPlacement(s);
+        placement = FallbackPlacement(levelID);
+    }
+    SetGroundMaterial(levelID, LoadGroundMaterial(levelID));
 
     GameObject* go = GameObject::Create("Terrain", parent);
     go->transform()->localPosition = origin;
     auto* d = go->AddComponent<TerrainDisplayer>();
     ApplyToDisplayer(s, *d);
-    d->PrefabRules = PickupRules(levelID, BuildPickupTemplates(go->transform()));
+    std::vector<std::string> names;
+    for (const PlacementEntry& e : placement.rules) names.push_back(e.Template);
+    d->PrefabRules = PlacementRules(placement, BuildCarrierTemplates(go->transform(), names));
     d->Setup();
     return d;
 }

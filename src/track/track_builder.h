@@ -1,34 +1,53 @@
 #pragma once
 // What a level scene needs for its track: the terrain displayer with the level's terrain, ground
-// look and pickup placement rules, and the carrier templates those rules copy.
+// look, ground material and placement rules, and the carrier templates those rules copy.
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/core.h"
 #include "terrain/prefab_rule.h"
 #include "terrain/settings.h"
+#include "track/placement_data.h"
 #include "track/terrain_displayer.h"
 
 namespace rov {
 
-// Carrier templates (switched off) kept under one holder object.
-struct PickupTemplates {
+// Carrier templates (switched off) kept under one holder object "CarrierTemplates", by name.
+struct CarrierTemplates {
     Ref<GameObject> holder;
-    Ref<GameObject> coin, fuel, boost, god, gem;
+    std::map<std::string, Ref<GameObject>> byName;
 };
-PickupTemplates BuildPickupTemplates(Transform* parent);
+// One template per distinct name; names no carrier has are left out (with one log line).
+CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std::string>& names);
 
-// The placement rules in the order the level files' allowed-placement indices use:
-// 0 coins, 1 fuel, 2 boost, 3 god mode, 4 gem. Coin rows thin out on later levels. Installs
-// the location master first, so the fuel, boost and god-mode rules have their sequences.
-std::vector<std::shared_ptr<PrefabRule>> PickupRules(int levelID, const PickupTemplates& templates);
+// The placement rules of `placement` in its order, each copying its template from `templates`.
+// Installs the location master first, so the fuel, boost and god-mode rules have their sequences.
+std::vector<std::shared_ptr<PrefabRule>> PlacementRules(const LevelPlacement& placement,
+                                                        const CarrierTemplates& templates);
+
+// The placement a level gets when its file's placement is refused: the five pickups in the
+// order 0 coins, 1 fuel, 2 boost, 3 god mode, 4 gem, coin rows thinning out on later levels.
+LevelPlacement FallbackPlacement(int levelID);
+// Lets every terrain rule of `s` place everything of the fallback placement.
+void AllowFallbackPlacement(Settings& s);
+
+// The level's placement from its file, or FallbackPlacement with one error log line (and then
+// the terrain rules of `s` are opened to it, as the file's indices no longer apply).
+LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s);
+// The level's ground material from its file, or none (the physics default) with one error line.
+PhysicsMaterial2DPtr LoadGroundMaterial(int levelID);
+// Makes the ground collider of level `levelID` use `material` (none: the physics default).
+void SetGroundMaterial(int levelID, PhysicsMaterial2DPtr material);
 
 // Copies a generator record into the displayer's own fields (rules, planes, materials).
 void ApplyToDisplayer(const Settings& s, TerrainDisplayer& displayer);
 
 // The whole track of a level: "Terrain" object at `origin` with its displayer set up from
 // assets/levels/level<N>.json (or the fallback ground, with one log line), the level's ground
-// look, and the pickup rules and templates. Streaming starts with the first frame.
+// look and material, and the placement rules and carrier templates. Streaming starts with the
+// first frame.
 TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent = nullptr, Vector3 origin = {0, -5, 0});
 
 }  // namespace rov

@@ -3,9 +3,11 @@
 # the strongest vehicle on level 1 keeps what the track holds alive bounded.
 source "$(dirname "$0")/lib.sh"
 
-# Floors in metres, about two thirds of the measured distance (seed 5: 1148, 1146, 1020, 580, 962).
+# Floors in metres, about two thirds of the measured distance (seed 5: 1145, 1147, 1000, 585, 965).
 # Level 4's mountains empty the first vehicle's tank before the cans it needs.
 floors=(0 750 750 650 380 620)
+# 1.5 s steps after 32 s of driving to the first roadside scene of each level (with seed 7).
+look_steps=(0 3 2 3 6 10)
 
 for level in 1 2 3 4 5; do
     cat >"$OUT/drive$level.txt" <<SCRIPT
@@ -16,7 +18,7 @@ quit
 SCRIPT
     run_game "level$level" --headless --dev --play "$level:1:1" --seed 5 --data-dir "$OUT/data$level" \
         --script "$OUT/drive$level.txt" || fail "level $level run failed"
-    grep -q "Level terrain refused" "$OUT/level$level.err" && fail "level $level fell back to plain ground"
+    grep -qE "Level (terrain|placement|ground material) refused" "$OUT/level$level.err" && fail "level $level: part of its level file was refused"
     distance=$(json_field "level$level" maxDistance)
     coins=$(json_field "level$level" coins)
     awk -v c="$coins" 'BEGIN { exit !(c > 0) }' || fail "level $level: the run should collect coins, got '$coins'"
@@ -24,15 +26,20 @@ SCRIPT
         fail "level $level: the car should pass ${floors[$level]} m in two minutes, got '$distance'"
     echo "level $level: distance=$distance coins=$coins died=$(json_field "level$level" died)"
 
-    # A look at the level twenty seconds in: hills, background, pickups, car and HUD.
-    cat >"$OUT/look$level.txt" <<SCRIPT
-wait 1
-drive 20
-screenshot $OUT/level$level.png
-quit
-SCRIPT
-    run_game "look$level" --headless --dev --play "$level:1:1" --seed 5 --data-dir "$OUT/look$level" \
+    # A look at the level at its first scenic stretch, about 330 m in, where its props stand
+    # and its roadside scene waits: hills, background, scenery, the event, pickups, car and HUD.
+    # Seed 7 is one whose rolls show every level's event there; the steps match how the moment
+    # was found (32 s, then 1.5 s steps).
+    {
+        echo "wait 1"
+        echo "drive 32"
+        for ((i = 0; i < ${look_steps[$level]}; i++)); do echo "drive 1.5"; done
+        echo "screenshot $OUT/level$level.png"
+        echo "quit"
+    } >"$OUT/look$level.txt"
+    run_game "look$level" --headless --dev --play "$level:1:1" --seed 7 --data-dir "$OUT/look$level" \
         --script "$OUT/look$level.txt" || fail "level $level picture run failed"
+    grep -qE "Level (terrain|placement|ground material) refused" "$OUT/look$level.err" && fail "level $level: part of its level file was refused"
     [ "$(png_size "$OUT/level$level.png")" = "1280x720" ] || fail "no picture of level $level"
 done
 for a in 1 2 3 4 5; do

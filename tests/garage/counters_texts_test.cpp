@@ -4,6 +4,7 @@
 
 #include "garage/garage_fixture.h"
 #include "garage/garage_texts.h"
+#include "presentation/translate_manager.h"
 
 namespace rov::testing {
 namespace {
@@ -90,8 +91,9 @@ TEST_F(Counters, GarageLabelsSwitchWithTheLanguage) {
     Text* title = TextOf("TuningTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text, "Tuning");
-    player->language = "Romanian";
-    Frame();
+    auto* translator = canvas->gameObject()->AddComponent<TranslateManager>();
+    ASSERT_TRUE(translator->ChangeLanguage("Romanian"));
+    translator->translateTexts();
     EXPECT_EQ(title->text, "Reglaje");
     // A hidden panel's labels change when it opens.
     Text* cancel = w.coinCancel->transform()->Find("BuyCoinCancelLabel")->gameObject()->GetComponent<Text>();

@@ -32,18 +32,6 @@ class RecordingWindow : public VersionControlMenu {
 
 enum class SignIn { None, Full, CloudOnly, GameServicesOnly, NoManager };
 
-// A switch the connection state may not have yet; empty when it has none.
-template <typename C>
-std::optional<std::string> UseDaily(const C& c) {
-    if constexpr (requires { c.useDaily; }) return c.useDaily;
-    return std::nullopt;
-}
-template <typename C>
-std::optional<std::string> UseSite(const C& c) {
-    if constexpr (requires { c.useSite; }) return c.useSite;
-    return std::nullopt;
-}
-
 class VersionCheckTest : public OnlineClockTest {
   protected:
     ConnectionManager* connection = nullptr;
@@ -176,12 +164,8 @@ TEST_F(VersionCheckTest, RemoteSwitchesAreCopiedIntoTheConnectionState) {
     EXPECT_EQ(connection->useAds, "");
     EXPECT_FALSE(ConnectionManager::AdsAllowed());
     ConnectionManager::adsInitialised = false;
-    if (auto daily = UseDaily(*connection)) {
-        EXPECT_EQ(*daily, "yes");
-    }
-    if (auto site = UseSite(*connection)) {
-        EXPECT_EQ(*site, "http://127.0.0.1:8787/leaderboard");
-    }
+    EXPECT_EQ(connection->useDaily, "yes");
+    EXPECT_EQ(connection->useSite, "http://127.0.0.1:8787/leaderboard");
 }
 
 TEST_F(VersionCheckTest, NothingOnTheServerLeavesTheRegisteredDefaults) {
@@ -190,12 +174,8 @@ TEST_F(VersionCheckTest, NothingOnTheServerLeavesTheRegisteredDefaults) {
     StartMenu("1.0.0");
     EXPECT_EQ(connection->useReferral, "no");
     EXPECT_EQ(connection->useAds, "");
-    if (auto daily = UseDaily(*connection)) {
-        EXPECT_EQ(*daily, "no");
-    }
-    if (auto site = UseSite(*connection)) {
-        EXPECT_EQ(*site, "no");
-    }
+    EXPECT_EQ(connection->useDaily, "no");
+    EXPECT_EQ(connection->useSite, "no");
 }
 
 TEST_F(VersionCheckTest, TheEditorAlwaysTakesTheOnlineBranch) {

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "content/pickups.h"
+#include "content/scenery.h"
+#include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "terrain/level_terrain.h"
 #include "terrain/prefab_rule.h"
 #include "terrain/terrain_piece.h"
 #include "track/placement.h"
@@ -231,39 +234,73 @@ namespace {
 
 class LevelTrackTest : public StreamingTest {};
 
-TEST_F(LevelTrackTest, LevelOneStreamsWithCoinsAndAReachableFirstCan) {
-    MakeProfile();
-    MakeCarStandIn();
-    auto saved = PrefabRule::locationMasterFactory;
-    MakeCamera(5.0f);
-    td = BuildLevelTrack(1);
-    PrefabRule::locationMasterFactory = saved;
-    ASSERT_NE(td->terrainManager, nullptr);
-    ASSERT_EQ(td->PrefabRules.size(), 5u);
-    float firstCan = -1.0f;
-    int mostPlaced = 0;
-    for (float right = 5.0f; right < 1200.0f; right += 4.0f) {
-        SetRight(right);
-        engine->Tick(0.1f);
-        if (firstCan < 0.0f && car->fuelTransform) firstCan = car->fuelTransform->position().x;
-        int placed = 0;
-        for (const auto& q : td->prefabManager->Pool.Prefabs) placed += q.IsSpawned ? 1 : 0;
-        mostPlaced = std::max(mostPlaced, placed);
+// Every level streams its file's placement: pickups, props and its roadside event, with the
+// first can within a new car's tank and what is placed at once bounded by the live stretch.
+TEST_F(LevelTrackTest, EveryLevelPlacesItsPickupsSceneryAndEvent) {
+    struct Case {
+        int level;
+        const char* prop;
+        const char* event;  // the event carrier and the event object it sets down
+        const char* eventObject;
+    } cases[] = {
+        {1, "TreeParent", "CowEvent", "Cow"},
+        {2, "CactusParent", "CamelEvent", "Camel"},
+        {3, "SnowPineParent", "SnowmanEvent", "Snowman"},
+        {4, "PineParent", "BenchEvent", "Bench"},
+        {5, "MoonRockParent", "AlienEvent", "Alien"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        if (!engine) engine = std::make_unique<Engine>();
+        MakeProfile();
+        selector->levelID = c.level;
+        MakeCarStandIn();
+        auto saved = PrefabRule::locationMasterFactory;
+        MakeCamera(5.0f);
+        LogCapture log;
+        td = BuildLevelTrack(c.level);
+        PrefabRule::locationMasterFactory = saved;
+        EXPECT_EQ(log.Count("refused"), 0);
+        ASSERT_NE(td->terrainManager, nullptr);
+        std::string error;
+        auto placement =
+            LevelPlacement::Load(LevelTerrain::LevelPath(c.level), content::IsSceneryCarrier, &error);
+        ASSERT_TRUE(placement) << error;
+        ASSERT_EQ(td->PrefabRules.size(), placement->rules.size());
+        for (size_t i = 0; i < placement->rules.size(); ++i)
+            EXPECT_EQ(td->PrefabRules[i]->PrefabToClone->name, placement->rules[i].Template) << i;
+
+        float firstCan = -1.0f;
+        int mostPlaced = 0, events = 0;
+        for (float right = 5.0f; right < 2400.0f; right += 4.0f) {
+            SetRight(right);
+            engine->Tick(0.1f);
+            if (firstCan < 0.0f && car->fuelTransform) firstCan = car->fuelTransform->position().x;
+            int placed = 0;
+            for (const auto& q : td->prefabManager->Pool.Prefabs) {
+                placed += q.IsSpawned ? 1 : 0;
+                if (q.IsSpawned && q.PrefabType == c.event && q.Prefab->transform()->Find(c.eventObject))
+                    ++events;
+            }
+            mostPlaced = std::max(mostPlaced, placed);
+        }
+        auto& pool = td->prefabManager->Pool;
+        for (const char* kind : {"CoinParent", "FuelParent", c.prop, c.event})
+            EXPECT_GT(pool.CountOf(kind), 0) << kind;
+        EXPECT_GT(events, 0) << "no " << c.eventObject << " was set down";
+        // The first can about 175 past the start of the ground, well within a new car's tank.
+        EXPECT_GT(firstCan, 100.0f);
+        EXPECT_LT(firstCan, 260.0f);
+        EXPECT_LT(mostPlaced, 90);
+        // The templates themselves stay switched off.
+        Transform* templates = td->transform()->Find("CarrierTemplates");
+        ASSERT_NE(templates, nullptr);
+        for (Transform* t : templates->children())
+            EXPECT_FALSE(t->gameObject()->activeSelf()) << t->gameObject()->name;
+        td = nullptr;
+        engine.reset();
+        CarController::instance = nullptr;
     }
-    auto& pool = td->prefabManager->Pool;
-    EXPECT_GT(pool.CountOf("CoinParent"), 0);
-    EXPECT_GT(pool.CountOf("FuelParent"), 0);
-    // The first can about 175 past the start of the ground, well within a new car's tank.
-    EXPECT_GT(firstCan, 100.0f);
-    EXPECT_LT(firstCan, 260.0f);
-    // Copies are recycled: what is placed at once stays bounded by the live stretch.
-    EXPECT_LT(mostPlaced, 60);
-    EXPECT_NE(GameObject::Find("CoinParent"), nullptr);
-    // The templates themselves stay switched off.
-    Transform* templates = td->transform()->Find("PickupTemplates");
-    ASSERT_NE(templates, nullptr);
-    for (Transform* t : templates->children())
-        EXPECT_FALSE(t->gameObject()->activeSelf()) << t->gameObject()->name;
 }
 
 }  // namespace

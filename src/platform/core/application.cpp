@@ -58,13 +58,15 @@ std::string Application::AssetPath(const std::string& name) {
 
 void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { gOpenUrl = std::move(handler); }
 
+bool Application::IsOpenableUrl(const std::string& url) { return SafeUrl(url); }
+
 void Application::OpenURL(const std::string& url) {
-    if (gOpenUrl) {
-        gOpenUrl(url);
-        return;
-    }
     if (!SafeUrl(url)) {
         Log::Warning("refusing to open address '{}': only http, https and mailto addresses are opened", url);
+        return;
+    }
+    if (gOpenUrl) {
+        gOpenUrl(url);
         return;
     }
     Log::Info("opening {}", url);

@@ -25,7 +25,9 @@ public:
     // of the source tree this build came from.
     static std::string AssetPath(const std::string& name);
 
+    // Opens http, https and mailto addresses in the system browser; anything else is refused.
     static void OpenURL(const std::string& url);
+    static bool IsOpenableUrl(const std::string& url);
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
     static void Quit();
     static bool quitRequested();

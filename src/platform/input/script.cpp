@@ -1,5 +1,6 @@
 #include "platform/input/script.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,34 @@ std::string SecondsArg(const ScriptCommand& c, size_t i) {
     std::string why;
     if (!script::ParseSeconds(c.args[i], v, why)) return fmt::format("{}: {}", c.name, why);
     return {};
+}
+
+// Key names a script may use, lower case: the named keys, letters, digits and F1..F12.
+KeyCode KeyFromName(std::string name) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    static const std::map<std::string, KeyCode> named = {
+        {"escape", KeyCode::Escape}, {"back", KeyCode::Escape},  {"return", KeyCode::Return},
+        {"enter", KeyCode::Return},  {"space", KeyCode::Space},  {"tab", KeyCode::Tab},
+        {"backspace", KeyCode::Backspace}, {"left", KeyCode::Left}, {"right", KeyCode::Right},
+        {"up", KeyCode::Up},         {"down", KeyCode::Down}};
+    if (auto it = named.find(name); it != named.end()) return it->second;
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (name[0] - 'a'));
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[0] - '0'));
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        const int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (n - 1));
+    }
+    return KeyCode::None;
+}
+
+bool SceneIndexWord(const std::string& w) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(w.c_str(), &end, 10);
+    return !w.empty() && end == w.c_str() + w.size() && errno != ERANGE && v >= 0 && v <= 100000;
 }
 
 float SecondsOf(const std::string& w) {
@@ -215,24 +244,18 @@ int ScriptRunner::PointerFor(const std::string& name) {
     return id;
 }
 
-bool ScriptRunner::PressObject(const std::string& name, std::string& why) {
-    Input* in = input();
-    if (!in) {
-        why = "no input system in this run";
-        return false;
-    }
-    Vector2 c;
-    if (!ObjectCenter(name, c, why)) return false;
+bool ScriptRunner::Reachable(const std::string& name, Vector2& at, std::string& why) const {
+    if (!ObjectCenter(name, at, why)) return false;
     GameObject* go = GameObject::Find(name);
-    Graphic* hit = Input::Raycast(c);
+    Graphic* hit = Input::Raycast(at);
     if (!hit) {
-        why = fmt::format("nothing to press at the centre of '{}' {}", name, Where(c));
+        why = fmt::format("nothing to press at the centre of '{}' {}", name, Where(at));
         return false;
     }
     // The press must land on the object itself (or inside it), or reach the same control.
     bool onIt = hit->transform()->IsChildOf(go->transform());
     if (!onIt) {
-        Component* target = Input::PressTargetAt(c);
+        Component* target = Input::PressTargetAt(at);
         Component* own = nullptr;
         for (Transform* t = go->transform(); t && !own; t = t->parent())
             for (auto& comp : t->gameObject()->components())
@@ -243,9 +266,20 @@ bool ScriptRunner::PressObject(const std::string& name, std::string& why) {
         onIt = target && target == own;
     }
     if (!onIt) {
-        why = fmt::format("'{}' is covered by '{}' at {}", name, hit->gameObject()->name, Where(c));
+        why = fmt::format("'{}' is covered by '{}' at {}", name, hit->gameObject()->name, Where(at));
         return false;
     }
+    return true;
+}
+
+bool ScriptRunner::PressObject(const std::string& name, std::string& why) {
+    Input* in = input();
+    if (!in) {
+        why = "no input system in this run";
+        return false;
+    }
+    Vector2 c;
+    if (!Reachable(name, c, why)) return false;
     if (pressedAt_.count(name)) in->PointerUp(pressedAt_[name], PointerFor(name));
     in->PointerDown(c, PointerFor(name));
     pressedAt_[name] = c;
@@ -331,6 +365,35 @@ void ScriptRunner::RegisterBuiltins() {
             return StepResult::Running;
         });
 
+    // The key goes down and up again in the same frame: the frame after the command both reads
+    // as pressed and released (a back key press, a key that presses a control).
+    RegisterCommand(
+        "key",
+        [](const ScriptCommand& c) {
+            std::string e = NeedWords(c, 1, "a key name");
+            if (!e.empty()) return e;
+            return KeyFromName(c.args[0]) == KeyCode::None
+                       ? fmt::format("key: '{}' is not a key name (escape, return, space, tab, backspace, "
+                                     "left, right, up, down, a..z, 0..9, f1..f12)",
+                                     c.args[0])
+                       : std::string();
+        },
+        [](CommandContext& x) {
+            if (x.frame == 0) {
+                Input* in = x.runner.input();
+                if (!in) {
+                    x.error = "no input system in this run";
+                    return StepResult::Failed;
+                }
+                const KeyCode k = KeyFromName(x.command.args[0]);
+                in->QueueKeyDown(k);
+                in->QueueKeyUp(k);
+                return StepResult::Running;
+            }
+            // One more frame so what the key started has happened.
+            return x.frame >= 2 ? StepResult::Done : StepResult::Running;
+        });
+
     RegisterCommand(
         "screenshot",
         [](const ScriptCommand& c) {
@@ -353,12 +416,7 @@ void ScriptRunner::RegisterBuiltins() {
         [](const ScriptCommand& c) {
             std::string e = NeedWords(c, 1, "a scene index");
             if (!e.empty()) return e;
-            const std::string& w = c.args[0];
-            char* end = nullptr;
-            errno = 0;
-            long v = std::strtol(w.c_str(), &end, 10);
-            if (end != w.c_str() + w.size() || errno == ERANGE || v < 0 || v > 100000)
-                return fmt::format("expect-scene: '{}' is not a scene index", w);
+            if (!SceneIndexWord(c.args[0])) return fmt::format("expect-scene: '{}' is not a scene index", c.args[0]);
             return std::string();
         },
         [this](CommandContext& x) {
@@ -368,6 +426,31 @@ void ScriptRunner::RegisterBuiltins() {
             x.error = fmt::format("expected scene {}, found scene {}", want, found);
             return StepResult::Failed;
         });
+
+    // Waits until the active object NAME could be tapped (shown and not covered); fails after S
+    // seconds with what covers it.
+    RegisterCommand(
+        "wait-for",
+        [](const ScriptCommand& c) {
+            std::string e = NeedWords(c, 2, "an object name and a number of seconds");
+            return e.empty() ? SecondsArg(c, 1) : e;
+        },
+        [this](CommandContext& x) {
+            Vector2 at;
+            std::string why;
+            if (Reachable(x.command.args[0], at, why)) return StepResult::Done;
+            if (x.elapsed + kTimeSlack >= SecondsOf(x.command.args[1])) {
+                x.error = fmt::format("not reachable within {} s: {}", x.command.args[1], why);
+                return StepResult::Failed;
+            }
+            return StepResult::Running;
+        });
+
+    RegisterCommand("expect-absent", oneName, [](CommandContext& x) {
+        if (!GameObject::Find(x.command.args[0])) return StepResult::Done;
+        x.error = fmt::format("'{}' is shown", x.command.args[0]);
+        return StepResult::Failed;
+    });
 
     RegisterCommand(
         "expect-text",

@@ -4,9 +4,14 @@
 //   tap NAME             press and release at the centre of the active object NAME
 //   press NAME           press and keep holding it;  release NAME  lets go again
 //   hold NAME S          press, hold for S seconds, release
+//   key KEY              press and release a key (escape, return, space, tab, backspace, left,
+//                        right, up, down, a..z, 0..9, f1..f12; any case); "back" = escape
 //   screenshot FILE      save a picture of the last drawn frame
 //   expect-scene N       the active scene's build index is N
+//   wait-for NAME S      wait until the active object NAME can be tapped (shown, not covered);
+//                        fails after S seconds
 //   expect-text NAME TEXT the Text on the active object NAME reads TEXT (the rest of the line)
+//   expect-absent NAME   no active object is named NAME
 //   quit                 end the run (exit code 0)
 // The game adds its own commands with RegisterCommand. Taps go through the same pointer path as
 // a finger, so a hidden or covered control cannot be tapped. A parse error (exit code 2) names
@@ -89,6 +94,8 @@ class ScriptRunner : public System {
     bool ObjectCenter(const std::string& name, Vector2& out, std::string& why) const;
     // The pointer id a script uses for presses on NAME (one per name, so several can be held).
     int PointerFor(const std::string& name);
+    // Whether a press at the centre of the active object NAME would reach it; `at` is that centre.
+    bool Reachable(const std::string& name, Vector2& at, std::string& why) const;
     // Presses NAME through the pointer path; fails when it is missing or something else is on top.
     bool PressObject(const std::string& name, std::string& why);
     bool ReleaseObject(const std::string& name, std::string& why);

@@ -14,6 +14,7 @@ void InstallDesktopServices(Services& services, const DesktopServiceSettings& se
     services.purchases = std::make_shared<DesktopStore>(std::move(store));
     services.notifications = std::make_shared<DesktopLocalNotifications>(std::move(notifications));
     services.share = std::make_shared<DesktopShareService>(settings.share);
+    services.browser = std::make_shared<DesktopBrowser>(settings.launchBrowser);
     DeviceIntegrity::Set(std::make_shared<DesktopDeviceIntegrity>(settings.reportDeviceModified));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/services/desktop_ads.h"
+#include "platform/services/desktop_browser.h"
 #include "platform/services/desktop_integrity.h"
 #include "platform/services/desktop_notifications.h"
 #include "platform/services/desktop_share.h"
@@ -21,11 +22,13 @@ struct DesktopServiceSettings {
     DesktopStoreSettings store;  // the game passes its catalogue here
     DesktopNotificationSettings notifications;
     DesktopShareSettings share;
+    // Addresses go to the system browser; off in runs without a window, which only log them.
+    bool launchBrowser = true;
     // The integrity check reports a modified device (to try the refusal path).
     bool reportDeviceModified = false;
 };
 
-// Fills the ads, purchases, notifications and share slots of `services` (the caller installs the
+// Fills the ads, purchases, notifications, share and browser slots of `services` (the caller installs the
 // set with Services::Set) and installs the device-integrity check. Call once an engine runs, on
 // the main thread: reminders that came due while the game was closed are shown then.
 void InstallDesktopServices(Services& services, const DesktopServiceSettings& settings);
