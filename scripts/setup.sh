@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # windowed smoke test: a virtual display, synthetic clicks, window capture
   xvfb xdotool imagemagick
+  # e2e scripts talk to the local backend
+  curl
   # fuzzing the save codec with libFuzzer
   clang
 )

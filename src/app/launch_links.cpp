@@ -8,11 +8,17 @@ std::string LaunchInvitationLinks::BuildLongLink(const LongLinkParameters& param
     return ComposeLongLink(parameters);
 }
 
-int LaunchInvitationLinks::SubscribeReceived(Handler handler) { return hub_.Subscribe(std::move(handler)); }
+int LaunchInvitationLinks::SubscribeReceived(Handler handler) {
+    return hub_.Subscribe(std::move(handler));
+}
 
-void LaunchInvitationLinks::UnsubscribeReceived(int token) { hub_.Unsubscribe(token); }
+void LaunchInvitationLinks::UnsubscribeReceived(int token) {
+    hub_.Unsubscribe(token);
+}
 
-void LaunchInvitationLinks::Receive(const std::string& url) { hub_.Raise(DeepLinkOf(url)); }
+void LaunchInvitationLinks::Receive(const std::string& url) {
+    hub_.Raise(DeepLinkOf(url));
+}
 
 std::string LaunchInvitationLinks::DeepLinkOf(const std::string& url) {
     const auto params = GetParams(url);

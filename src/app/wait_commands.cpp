@@ -19,7 +19,9 @@ constexpr float kMaxWait = 600.0f;
 
 // While waiting on the network, frames pause briefly so game time does not race far ahead of
 // the answers being waited for.
-void Breathe() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void Breathe() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 std::string SecondsWord(const std::string& word, float& out) {
     std::string why;
@@ -43,7 +45,8 @@ void RegisterWallClockCommands(ScriptRunner& runner) {
             Vector2 at;
             std::string why;
             if (x.state == 0) {
-                if (!x.runner.ObjectCenter(name, at, why) || !x.runner.PressObject(name, why)) return StepResult::Done;
+                if (!x.runner.ObjectCenter(name, at, why) || !x.runner.PressObject(name, why))
+                    return StepResult::Done;
                 x.state = 1;
                 return StepResult::Running;
             }
@@ -77,9 +80,11 @@ void RegisterWallClockCommands(ScriptRunner& runner) {
     runner.RegisterCommand(
         "wait-scene",
         [](const ScriptCommand& c) -> std::string {
-            if (c.args.empty() || c.args.size() > 2) return "wait-scene takes a scene index and optional seconds";
+            if (c.args.empty() || c.args.size() > 2)
+                return "wait-scene takes a scene index and optional seconds";
             for (char ch : c.args[0])
-                if (ch < '0' || ch > '9' || c.args[0].size() > 3) return "wait-scene: '" + c.args[0] + "' is not a scene index";
+                if (ch < '0' || ch > '9' || c.args[0].size() > 3)
+                    return "wait-scene: '" + c.args[0] + "' is not a scene index";
             float s;
             if (c.args.size() == 2) {
                 std::string why = SecondsWord(c.args[1], s);
@@ -95,7 +100,8 @@ void RegisterWallClockCommands(ScriptRunner& runner) {
             const int found = SceneManager::GetActiveScene().buildIndex;
             if (found == want) return StepResult::Done;
             if (waited >= limit) {
-                x.error = fmt::format("wait-scene: scene {} not reached in {} s (scene {} is active)", want, limit, found);
+                x.error = fmt::format("wait-scene: scene {} not reached in {} s (scene {} is active)", want,
+                                      limit, found);
                 return StepResult::Failed;
             }
             Breathe();

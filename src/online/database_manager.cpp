@@ -28,7 +28,9 @@ std::string DatabaseManager::ReferralsPath(const std::string& inviter) {
 std::string DatabaseManager::ReferralEntryPath(const std::string& inviter, const std::string& invited) {
     return ReferralsPath(inviter) + "/" + invited;
 }
-std::string DatabaseManager::ReferStatusPath(const std::string& uid) { return "users/RefDb/" + uid + "/referStatus"; }
+std::string DatabaseManager::ReferStatusPath(const std::string& uid) {
+    return "users/RefDb/" + uid + "/referStatus";
+}
 
 void DatabaseManager::Start() {
     StartCoroutine(FindVersionContrulMenu());
@@ -107,7 +109,8 @@ Routine DatabaseManager::ProcessData() {
                 // An inviter cannot earn from its own id.
                 if (it.key() == self || !it->is_object()) continue;
                 auto reward = it->find("rewardAvailable");
-                if (reward == it->end() || !reward->is_string() || reward->get<std::string>() != "yes") continue;
+                if (reward == it->end() || !reward->is_string() || reward->get<std::string>() != "yes")
+                    continue;
                 ids.push_back(it.key());
                 coins += kReferralCoins;
             }

@@ -348,6 +348,13 @@ Routine NewPlayer::LoadNewPlayerData() {
     ERRORTEXT.SetText("D10");
     if (!auxLocal && !auxCloud) {
         SaveSystem::loadedFromCloud = false;
+        // Signed in, but the account's profile could not be fetched (as opposed to: it has none).
+        // Play on with a new profile, but never upload it over the account's real one.
+        if (SaveSystemCloud::CloudUsable() && !SaveSystemCloud::newPlayerDownloaded.load(std::memory_order_acquire) &&
+            !SaveSystemCloud::newPlayerMissing.load(std::memory_order_acquire)) {
+            Log::Warning("profile load: the cloud profile could not be fetched; cloud copies stay untouched this session");
+            SaveSystemCloud::SuspendUploads();
+        }
         SetValuesDefault();
         SaveSystem::Save(*this);
     }

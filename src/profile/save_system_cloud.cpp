@@ -13,6 +13,7 @@ namespace rov {
 namespace {
 std::mutex gSourceMutex;
 std::function<CloudAccount()> gSource;
+std::atomic<bool> gUploadsSuspended{false};
 
 std::string Location(const std::string& relative) {
     const std::string& bucket = ProfileSettings::Get().cloudBucket;
@@ -21,7 +22,7 @@ std::string Location(const std::string& relative) {
 
 bool UploadBlocked() {
     NewPlayer* p = NewPlayer::instance.get();
-    return (p && p->cloneAccount) || !SaveSystemCloud::CloudUsable();
+    return (p && p->cloneAccount) || SaveSystemCloud::UploadsSuspended() || !SaveSystemCloud::CloudUsable();
 }
 
 template <typename R>
@@ -34,21 +35,25 @@ void Upload(const std::string& location, const R& record) {
     store->PutBytes(location, std::move(*bytes));
 }
 
-// Gets the file at `location` into the local file `path`; `done(ok)` runs on the completing thread.
-void Download(const std::string& location, const std::string& path, std::function<void(bool)> done) {
+// Gets the file at `location` into the local file `path`; `done(ok, missing)` runs on the
+// completing thread, `missing` telling that the store has no such file.
+void Download(const std::string& location, const std::string& path, std::function<void(bool, bool)> done) {
     auto store = Services::Get().fileStore;
     if (!store) {
-        done(false);
+        done(false, false);
         return;
     }
     store->GetBytes(location, SaveSystem::kMaxRecordBytes).ContinueWith([path, done](const Task<Bytes>& t) {
         bool ok = false;
+        bool missing = false;
         if (t.IsCompletedSuccessfully()) {
             std::string error;
             ok = files::WriteAtomic(path, t.Result(), &error);
             if (!ok) Log::Error("downloaded copy not stored: {}", error);
+        } else {
+            missing = t.IsFaulted() && IsNoFileError(t.Error());
         }
-        done(ok);
+        done(ok, missing);
     });
 }
 }  // namespace
@@ -66,6 +71,9 @@ CloudAccount SaveSystemCloud::Account() {
     }
     return source ? source() : CloudAccount{};
 }
+
+void SaveSystemCloud::SuspendUploads() { gUploadsSuspended.store(true); }
+bool SaveSystemCloud::UploadsSuspended() { return gUploadsSuspended.load(); }
 
 bool SaveSystemCloud::CloudUsable() {
     CloudAccount a = Account();
@@ -87,6 +95,8 @@ std::string SaveSystemCloud::LevelLocation(const std::string& u, int id) {
 
 void SaveSystemCloud::ResetFlags() {
     newPlayerDownloaded = false;
+    newPlayerMissing = false;
+    gUploadsSuspended = false;
     newPlayerComplete = false;
     vehicleComplete = false;
     characterComplete = false;
@@ -120,7 +130,8 @@ void SaveSystemCloud::CloudDownloadNewPlayer() {
         newPlayerComplete.store(true, std::memory_order_release);
         return;
     }
-    Download(NewPlayerLocation(Account().cloudUserID), SaveSystem::NewPlayerPath(true), [](bool ok) {
+    Download(NewPlayerLocation(Account().cloudUserID), SaveSystem::NewPlayerPath(true), [](bool ok, bool missing) {
+        newPlayerMissing.store(missing, std::memory_order_release);
         newPlayerDownloaded.store(ok, std::memory_order_release);
         newPlayerComplete.store(true, std::memory_order_release);
     });
@@ -132,7 +143,7 @@ void SaveSystemCloud::CloudDownloadVehicle(int id) {
         return;
     }
     Download(VehicleLocation(Account().cloudUserID, id), SaveSystem::VehiclePath(id, true),
-             [](bool) { vehicleComplete.store(true, std::memory_order_release); });
+             [](bool, bool) { vehicleComplete.store(true, std::memory_order_release); });
 }
 
 void SaveSystemCloud::CloudDownloadCharacter(int id) {
@@ -141,7 +152,7 @@ void SaveSystemCloud::CloudDownloadCharacter(int id) {
         return;
     }
     Download(CharacterLocation(Account().cloudUserID, id), SaveSystem::CharacterPath(id, true),
-             [](bool) { characterComplete.store(true, std::memory_order_release); });
+             [](bool, bool) { characterComplete.store(true, std::memory_order_release); });
 }
 
 void SaveSystemCloud::CloudDownloadLevel(int id) {
@@ -150,7 +161,7 @@ void SaveSystemCloud::CloudDownloadLevel(int id) {
         return;
     }
     Download(LevelLocation(Account().cloudUserID, id), SaveSystem::LevelPath(id, true),
-             [](bool) { levelComplete.store(true, std::memory_order_release); });
+             [](bool, bool) { levelComplete.store(true, std::memory_order_release); });
 }
 
 // ---- downloaded copies ----

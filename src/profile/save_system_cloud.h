@@ -26,6 +26,8 @@ class SaveSystemCloud {
     // (release), and the main thread reads the flag first (acquire).
     static inline std::atomic<bool> newPlayerComplete{false};
     static inline std::atomic<bool> newPlayerDownloaded{false};
+    // The store answered that the account has no profile file (as opposed to a failed fetch).
+    static inline std::atomic<bool> newPlayerMissing{false};
     static inline std::atomic<bool> vehicleComplete{false};
     static inline std::atomic<bool> characterComplete{false};
     static inline std::atomic<bool> levelComplete{false};
@@ -58,6 +60,11 @@ class SaveSystemCloud {
     static CloudAccount Account();
     // Cloud services initialised and a cloud account other than "_".
     static bool CloudUsable();
+
+    // Stops every upload for the rest of the process: used when the account's profile could not
+    // be fetched, so a fresh default profile never replaces the one in the cloud.
+    static void SuspendUploads();
+    static bool UploadsSuspended();
 
     // Full store locations: the bucket address from the settings, then "user/{0}/...".
     static std::string NewPlayerLocation(const std::string& userId);

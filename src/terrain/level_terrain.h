@@ -1,7 +1,7 @@
 #pragma once
 // The terrain part of a level data file (assets/levels/levelN.json): the rule list and the
-// plane numbers of the level's terrain. Other sections of the file (placement, materials,
-// scenery) belong to other readers and are ignored here.
+// plane numbers of the level's terrain. The file's other sections ("ground", "placement") have
+// their own reader in the track module and are ignored here.
 //
 //   { "level": 1,
 //     "terrain": {

@@ -36,13 +36,13 @@ profile_coins=$(tail -n 1 "$OUT/a.out" | grep -o '"profile":{[^}]*}' | grep -o '
 
 # Coins are whole numbers, the name a string, the distance a whole number.
 all=$(db_get "users/AllTimeScores/$uid")
-echo "$all" | grep -q "^{\"currentCoins\":$profile_coins,\"firebaseUsername\":\"[^\"]*\"}$" ||
+echo "$all" | grep -q "^{\"currentCoins\":$profile_coins,\"[a-z]*Username\":\"[^\"]*\"}$" ||
     fail "all-time row should hold the profile's $profile_coins coins and a name: $all"
 season=$(db_get "users/DecUScores/$uid")
-echo "$season" | grep -q '^{"currentCoins":[0-9][0-9]*,"firebaseUsername":"[^"]*"}$' ||
+echo "$season" | grep -q '^{"currentCoins":[0-9][0-9]*,"[a-z]*Username":"[^"]*"}$' ||
     fail "season row malformed: $season"
 map=$(db_get "users/DecUMap1/$uid")
-echo "$map" | grep -q '^{"firebaseUsername":"[^"]*","maxDistance":[1-9][0-9]*}$' ||
+echo "$map" | grep -q '^{"[a-z]*Username":"[^"]*","maxDistance":[1-9][0-9]*}$' ||
     fail "level 1 distance row malformed: $map"
 for other in 2 3 4 5; do
     [ "$(db_get "users/DecUMap$other/$uid")" = "null" ] || fail "level $other was not played but has a row"

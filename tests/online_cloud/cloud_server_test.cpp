@@ -33,8 +33,8 @@ class Backend {
                          {"useSite", "no"}}}};
         cloudtest::WriteFile(dir_ / "config.json", config.dump());
         ok_ = server_.Start(std::string(ROVANTA_BINARY_DIR) + "/rovanta-cloud",
-                            {"--listen", "127.0.0.1:0", "--db", "sqlite:" + (dir_ / "cloud.sqlite"), "--config",
-                             dir_ / "config.json"},
+                            {"--listen", "127.0.0.1:0", "--db", "sqlite:" + (dir_ / "cloud.sqlite"),
+                             "--config", dir_ / "config.json"},
                             dir_ / "server.log", error_);
     }
     bool ok() const { return ok_; }
@@ -153,7 +153,8 @@ TEST_F(CloudServerTest, SavesAreMirroredAndComeBackIntoTheCloudFiles) {
 TEST_F(CloudServerTest, AFreshAccountHasNoCloudProfile) {
     SignInAs("fresh");
     SaveSystemCloud::CloudDownloadNewPlayer();
-    ASSERT_TRUE(FramesUntil([] { return SaveSystemCloud::newPlayerComplete.load(std::memory_order_acquire); }));
+    ASSERT_TRUE(
+        FramesUntil([] { return SaveSystemCloud::newPlayerComplete.load(std::memory_order_acquire); }));
     EXPECT_FALSE(SaveSystemCloud::newPlayerDownloaded.load());
     EXPECT_FALSE(std::filesystem::exists(dir / "newPlayerCLOUD.data"));
 }
@@ -167,7 +168,8 @@ TEST_F(CloudServerTest, AReferralPaysBothSidesOnceUnderTheServersRules) {
     connection->referralUserID = inviter;
     LeaveGarage(VisitGarageOnline());
     EXPECT_EQ(player->coins, 50000);
-    EXPECT_EQ(backend_->Db("users/RefDb/" + inviter + "/referrals"), json({{invited, {{"rewardAvailable", "yes"}}}}));
+    EXPECT_EQ(backend_->Db("users/RefDb/" + inviter + "/referrals"),
+              json({{invited, {{"rewardAvailable", "yes"}}}}));
     EXPECT_EQ(backend_->Db("users/RefDb/" + invited + "/referStatus"), json({{"claimedReferral", "yes"}}));
 
     // A later start of the invited player, say after a reinstall: nothing more.
@@ -182,7 +184,8 @@ TEST_F(CloudServerTest, AReferralPaysBothSidesOnceUnderTheServersRules) {
     SignInAs("inviter");
     LeaveGarage(VisitGarageOnline());
     EXPECT_EQ(player->coins, 50000);
-    EXPECT_EQ(backend_->Db("users/RefDb/" + inviter + "/referrals"), json({{invited, {{"rewardAvailable", "no"}}}}));
+    EXPECT_EQ(backend_->Db("users/RefDb/" + inviter + "/referrals"),
+              json({{invited, {{"rewardAvailable", "no"}}}}));
 }
 
 TEST_F(CloudServerTest, TheVersionCheckReadsTheOperatorsConfiguration) {

@@ -185,7 +185,8 @@ TEST_F(InvitationSettingsTest, BadSectionsFallBackWithOneLineNamingTheField) {
         {R"("invitationLink":{"storePage":"https://s/?id=a b"})", "'invitationLink.storePage'"},
         {R"("invitationLink":{"packageName":"com/evil"})", "'invitationLink.packageName'"},
     };
-    const std::string path = (std::filesystem::temp_directory_path() / "rovanta-invitation-settings.json").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "rovanta-invitation-settings.json").string();
     for (const auto& [section, field] : cases) {
         SCOPED_TRACE(section);
         ASSERT_TRUE(files::WriteAtomic(path, std::string("{") + kClock + "," + section + "}"));
@@ -197,11 +198,12 @@ TEST_F(InvitationSettingsTest, BadSectionsFallBackWithOneLineNamingTheField) {
                   OnlineSettings::Defaults().invitationLink.domainUriPrefix);
     }
     // A partial section keeps the built-in values for what it leaves out.
-    ASSERT_TRUE(files::WriteAtomic(path, std::string("{") + kClock +
-                                             R"(,"invitationLink":{"domainUriPrefix":"https://l.example"}})"));
+    ASSERT_TRUE(files::WriteAtomic(
+        path, std::string("{") + kClock + R"(,"invitationLink":{"domainUriPrefix":"https://l.example"}})"));
     ASSERT_TRUE(OnlineSettings::Load(path));
     EXPECT_EQ(OnlineSettings::Get().invitationLink.domainUriPrefix, "https://l.example");
-    EXPECT_EQ(OnlineSettings::Get().invitationLink.storePage, OnlineSettings::Defaults().invitationLink.storePage);
+    EXPECT_EQ(OnlineSettings::Get().invitationLink.storePage,
+              OnlineSettings::Defaults().invitationLink.storePage);
     std::filesystem::remove(path);
 }
 

@@ -142,17 +142,30 @@ TEST_F(ReferralTest, InvitedSideCases) {
     struct Case {
         const char* what;
         std::string me, inviter;
-        json referStatus;     // seeded at users/RefDb/<me>/referStatus
+        json referStatus;  // seeded at users/RefDb/<me>/referStatus
         bool readFails, entryWriteFails;
         std::int64_t coins;
         std::vector<std::string> writes;
     };
     const Case cases[] = {
-        {"referred before, e.g. before a reinstall", "Kid", "Inv", {{"claimedReferral", "yes"}}, false, false, 0, {}},
+        {"referred before, e.g. before a reinstall",
+         "Kid",
+         "Inv",
+         {{"claimedReferral", "yes"}},
+         false,
+         false,
+         0,
+         {}},
         {"any child counts", "Kid", "Inv", {{"x", 1}}, false, false, 0, {}},
         {"status unreadable: try at the next visit", "Kid", "Inv", nullptr, true, false, 0, {}},
         {"own link", "Kid", "Kid", nullptr, false, false, 0, {}},
-        {"entry refused: paid all the same", "Kid", "Inv", nullptr, false, true, 50000,
+        {"entry refused: paid all the same",
+         "Kid",
+         "Inv",
+         nullptr,
+         false,
+         true,
+         50000,
          {"users/RefDb/Inv/referrals/Kid", "users/RefDb/Kid/referStatus"}},
     };
     for (const Case& c : cases) {
@@ -161,7 +174,8 @@ TEST_F(ReferralTest, InvitedSideCases) {
         SetUp();
         SignIn(c.me);
         connection->referralUserID = c.inviter;
-        if (!c.referStatus.is_null()) fakes.database->Seed("users/RefDb/" + c.me + "/referStatus", c.referStatus);
+        if (!c.referStatus.is_null())
+            fakes.database->Seed("users/RefDb/" + c.me + "/referStatus", c.referStatus);
         if (c.readFails) fakes.database->getOutcomes.Push(Outcome<Unit>::Fail("no network"));
         if (c.entryWriteFails) fakes.database->setOutcomes.Push(Outcome<Unit>::Fail("exists"));
         VisitGarage();
@@ -208,7 +222,8 @@ TEST_F(ReferralTest, TheWindowIsFoundWhenTheMenuBuildsItLater) {
     window = nullptr;
     auto* m = VisitGarage();
     EXPECT_FALSE(m->versionControlMenu);
-    auto* late = GameObject::Create(VersionControlMenu::kObjectName)->AddComponent<rov::testing::NotingWindow>();
+    auto* late =
+        GameObject::Create(VersionControlMenu::kObjectName)->AddComponent<rov::testing::NotingWindow>();
     Frame();
     Frame();
     EXPECT_EQ(m->versionControlMenu.get(), late);

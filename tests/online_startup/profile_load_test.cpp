@@ -159,6 +159,38 @@ TEST_F(ProfileLoadTest, AFailedCatalogueDownloadDoesNotOverwriteTheAccountsCopy)
     EXPECT_EQ(std::count(puts.begin(), puts.end(), SaveSystemCloud::VehicleLocation(kUser, 1)), 0);
 }
 
+TEST_F(ProfileLoadTest, AFailedProfileFetchOnAFreshInstallNeverUploadsOverTheAccount) {
+    struct Case {
+        const char* what;
+        bool accountHasProfile;
+        bool fetchFails;
+        bool uploads;  // the new profile's saves reach the account
+    };
+    const Case cases[] = {
+        {"a new account: nothing to fetch", false, false, true},
+        {"the fetch failed: the account's profile must survive", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.accountHasProfile) SeedCloudAccount(ProfileRecord(200, 50.0f, kUser));
+        const auto before = fakes.fileStore->Peek(SaveSystemCloud::NewPlayerLocation(kUser));
+        Connect(true, kUser);
+        if (c.fetchFails) fakes.fileStore->getOutcomes.Push(Outcome<Unit>::Fail("connection reset"));
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(player->coins, 1000);  // a new profile to play with either way
+        SaveSystem::Save(*player);
+        fakes.Settle();
+        const auto puts = StoreCalls("PutBytes");
+        const bool uploaded = std::count(puts.begin(), puts.end(), SaveSystemCloud::NewPlayerLocation(kUser)) > 0;
+        EXPECT_EQ(uploaded, c.uploads);
+        if (!c.uploads) {
+            EXPECT_EQ(fakes.fileStore->Peek(SaveSystemCloud::NewPlayerLocation(kUser)), before);
+        }
+    }
+}
+
 TEST_F(ProfileLoadTest, UnreadableCopiesCountAsAbsentAndTheDamagedFileIsKept) {
     struct Case {
         const char* what;

@@ -327,7 +327,7 @@ Task<Bytes> FakeFileStore::GetBytes(const std::string& path, std::size_t maxByte
         if (!gate.ok()) return Outcome<Bytes>{gate.status, Bytes(), gate.error};
         std::lock_guard<std::mutex> lock(s->mutex);
         auto it = s->files.find(path);
-        if (it == s->files.end()) return Outcome<Bytes>::Fail("no file at " + path);
+        if (it == s->files.end()) return Outcome<Bytes>::Fail(std::string(kNoFileError) + path);
         if (it->second.size() > maxBytes)
             return Outcome<Bytes>::Fail("file at " + path + " exceeds the size limit");
         return Outcome<Bytes>::Ok(it->second);
