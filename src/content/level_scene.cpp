@@ -27,22 +27,12 @@ namespace {
 constexpr Vector3 kTrackOrigin{-20.0f, -11.0f, 0.0f};
 }  // namespace
 
-void EnsureLongLivedObjects() {
-    if (!NewPlayer::instance) {
-        auto* go = GameObject::Create("NewPlayer");
-        auto* player = go->AddComponent<NewPlayer>();
-        if (auto record = SaveSystem::LoadNewPlayer()) {
-            player->SetValues(*record);
-        } else {
-            player->SetValuesDefault();
-            SaveSystem::Save(*player);
-        }
-    }
+void CreateLongLivedObjects() {
+    if (!NewPlayer::instance) GameObject::Create("NewPlayer")->AddComponent<NewPlayer>();
     if (!SelectorManager::instance) {
         auto* go = GameObject::Create("SelectorManager");
         DontDestroyOnLoad(go);
         go->AddComponent<SelectorManager>();
-        if (SelectorManager::instance) SelectorManager::instance->GetLastSelected();
     }
     if (!GameManager::instance) {
         auto* go = GameObject::Create("GameManager");
@@ -59,9 +49,32 @@ void EnsureLongLivedObjects() {
             level->SetActive(false);
             manager->Levels.push_back(level);
         }
-        go->AddComponent<VehicleManager>()->LoadVehicleDataLOCAL();
-        go->AddComponent<CharacterManager>()->LoadCharacterDataLOCAL();
-        go->AddComponent<LevelManager>()->LoadLevelDataLOCAL();
+        go->AddComponent<VehicleManager>();
+        go->AddComponent<CharacterManager>();
+        go->AddComponent<LevelManager>();
+    }
+}
+
+void EnsureLongLivedObjects() {
+    const bool newProfile = !NewPlayer::instance;
+    const bool newSelection = !SelectorManager::instance;
+    const bool newCatalogue = !GameManager::instance;
+    CreateLongLivedObjects();
+    if (newProfile && NewPlayer::instance) {
+        NewPlayer* player = NewPlayer::instance.get();
+        if (auto record = SaveSystem::LoadNewPlayer()) {
+            player->SetValues(*record);
+        } else {
+            player->SetValuesDefault();
+            SaveSystem::Save(*player);
+        }
+    }
+    if (newSelection && SelectorManager::instance) SelectorManager::instance->GetLastSelected();
+    if (newCatalogue && GameManager::instance) {
+        GameObject* go = GameManager::instance->gameObject();
+        if (auto* m = go->GetComponent<VehicleManager>()) m->LoadVehicleDataLOCAL();
+        if (auto* m = go->GetComponent<CharacterManager>()) m->LoadCharacterDataLOCAL();
+        if (auto* m = go->GetComponent<LevelManager>()) m->LoadLevelDataLOCAL();
     }
 }
 

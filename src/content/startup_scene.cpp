@@ -6,6 +6,7 @@
 
 #include "content/characters.h"
 #include "content/level_hud_art.h"
+#include "content/level_scene.h"
 #include "content/vehicles.h"
 #include "driving/game_manager.h"
 #include "garage/garage_art.h"
@@ -19,7 +20,6 @@
 #include "profile/level.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
-#include "presentation/translate_manager.h"
 #include "profile/status_label.h"
 
 namespace rov::content {
@@ -105,33 +105,10 @@ RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
 
 namespace {
 
-// The long-lived objects the start-up works on, made here without loading anything: the profile
-// load decides between the local and the cloud copies, so no record may be read or written
-// before it runs. (Scenes opened directly, without the start-up, use EnsureLongLivedObjects.)
+// The long-lived objects the start-up works on, made without loading anything, and the
+// connection state that runs the sign-in and then the profile load.
 void CreateStartupObjects() {
-    if (!NewPlayer::instance) GameObject::Create("NewPlayer")->AddComponent<NewPlayer>();
-    if (!SelectorManager::instance) {
-        GameObject* go = GameObject::Create("SelectorManager");
-        DontDestroyOnLoad(go);
-        go->AddComponent<SelectorManager>();
-    }
-    if (!GameManager::instance) {
-        GameObject* go = GameObject::Create("GameManager");
-        auto* manager = go->AddComponent<GameManager>();
-        // Templates live (inactive) under the game manager, so they survive every scene load.
-        Transform* templates = GameObject::Create("Templates", go->transform())->transform();
-        for (GameObject* v : BuildVehicleTemplates(templates)) manager->Vehicles.push_back(v);
-        manager->CharacterObjs = BuildCharacterTemplates(templates);
-        for (int i = 1; i <= 5; ++i) {
-            auto* level = GameObject::Create("Level" + std::to_string(i), templates);
-            level->AddComponent<Level>();
-            level->SetActive(false);
-            manager->Levels.push_back(level);
-        }
-        go->AddComponent<VehicleManager>();
-        go->AddComponent<CharacterManager>();
-        go->AddComponent<LevelManager>();
-    }
+    CreateLongLivedObjects();
     // A second connection state (the start-up scene loaded again) removes itself at once and the
     // first one keeps its state; only the first runs the sequence.
     GameObject* connection = GameObject::Create("ConnectionManager");
