@@ -1,5 +1,7 @@
 #include "daily/daily_rewards_manager.h"
 
+#include "online/version_control_menu.h"
+
 #include "online/connection_manager.h"
 #include "profile/new_player.h"
 
@@ -234,6 +236,16 @@ Routine DailyRewardsManager::TickTime() {
 }
 
 void DailyRewardsManager::OpenIfAllowed() {
+    // An account message (update, connection, ban, clone, referral) always stays on top: the
+    // calendar steps aside while one is up and comes back once it has been closed.
+    const VersionControlMenu* message = VersionControlMenu::Find();
+    if (message && message->IsOpen()) {
+        if (canvas && canvas->activeSelf()) {
+            canvas->SetActive(false);
+            openWhenAllowed_ = true;
+        }
+        return;
+    }
     const ConnectionManager* c = ConnectionManager::instance.get();
     if (!openWhenAllowed_ || !c || c->useDaily != "yes") return;
     openWhenAllowed_ = false;

@@ -2,6 +2,7 @@
 // countdown and the snap of the scroll view.
 #include "daily/daily_window.h"
 #include "daily_fixture.h"
+#include "online/version_control_menu.h"
 #include "platform/ui/ui.h"
 
 namespace rov::testing {
@@ -85,6 +86,33 @@ TEST_F(WindowTest, SwitchArrivingAfterTheClockStillOpensTheWindowOnce) {
     window->buttonCloseWindow->onClick.Invoke();
     Frame();
     EXPECT_FALSE(Shown());
+}
+
+TEST_F(WindowTest, AnAccountMessageStaysOnTopAndTheCalendarComesBackAfterIt) {
+    auto* holder = GameObject::Create(VersionControlMenu::kObjectName);
+    auto* message = holder->AddComponent<VersionControlMenu>();
+    struct Step {
+        const char* what;
+        bool openMessageBefore;  // a referral message is put up before this frame
+        bool closeMessageBefore;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"the message came first: the calendar waits", true, false, false},
+        {"still waiting", false, false, false},
+        {"the message is closed: the calendar opens", false, true, true},
+        {"a later message hides it", true, false, false},
+        {"and it comes back once more", false, true, true},
+    };
+    message->ShowReferralSuccess(50000);
+    Open(At(0h));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.openMessageBefore) message->ShowReferralSuccess(50000);
+        if (s.closeMessageBefore) message->ExitGame();  // a referral message's OK only closes it
+        Frame();
+        EXPECT_EQ(Shown(), s.shown);
+    }
 }
 
 TEST_F(WindowTest, GarageButtonOpensTheWindowOnlyWithUseDailyAndALoadedClock) {
