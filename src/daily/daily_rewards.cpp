@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/online_settings.h"
+#include "platform/core/json_object.h"
 #include "platform/core/settings_file.h"
 
 namespace rov {
@@ -51,17 +52,9 @@ std::string DailyRewardList::DefaultPath() {
 
 bool DailyRewardList::Parse(const std::string& path, const std::string& text, DailyRewardList& out,
                             std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = path + ": not a JSON object";
-        return false;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "rewards") {
-            error = path + ": field '" + it.key() + "' is not known";
-            return false;
-        }
-    }
+    const auto parsed = ParseJsonObject(path, text, {"rewards"}, error);
+    if (!parsed) return false;
+    const nlohmann::json& j = *parsed;
     auto list = j.find("rewards");
     if (list == j.end() || !list->is_array()) {
         error = path + ": field 'rewards' must be a list";

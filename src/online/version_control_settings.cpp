@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_object.h"
 #include "platform/core/application.h"
 #include "platform/core/settings_file.h"
 
@@ -28,17 +29,9 @@ std::string AccountWindowSettings::DefaultPath() {
 
 bool AccountWindowSettings::Parse(const std::string& path, const std::string& text,
                                   AccountWindowSettings& out, std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = path + ": not a JSON object";
-        return false;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "supportContact") {
-            error = path + ": field '" + it.key() + "' is not known";
-            return false;
-        }
-    }
+    const auto parsed = ParseJsonObject(path, text, {"supportContact"}, error);
+    if (!parsed) return false;
+    const nlohmann::json& j = *parsed;
     auto contact = j.find("supportContact");
     if (contact == j.end() || !contact->is_string()) {
         error = path + ": field 'supportContact' is missing or not a string";

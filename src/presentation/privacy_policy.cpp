@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_object.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_file.h"
@@ -56,17 +57,9 @@ bool PresentationSettings::Load(const std::string& path) {
 
 bool PresentationSettings::Parse(const std::string& path, const std::string& text, PresentationSettings& out,
                                  std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = path + ": not a JSON object";
-        return false;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "privacyPolicyUrl") {
-            error = path + ": unknown field '" + it.key() + "'";
-            return false;
-        }
-    }
+    const auto parsed = ParseJsonObject(path, text, {"privacyPolicyUrl"}, error);
+    if (!parsed) return false;
+    const nlohmann::json& j = *parsed;
     auto url = j.find("privacyPolicyUrl");
     if (url == j.end() || !url->is_string()) {
         error = path + ": field 'privacyPolicyUrl' must be a string";
