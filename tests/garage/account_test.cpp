@@ -13,37 +13,25 @@
 #include "platform/services/fake.h"
 #include "platform/ui/ui.h"
 #include "profile/new_player.h"
-#include "support/data_dir.h"
+#include "support/game_world.h"
 
 using namespace rov;
 
 namespace {
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public test_support::GameWorldTest {
   protected:
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
-    FakeServices fakes = FakeServices::Make();
-    std::unique_ptr<ScopedServices> services;
+    AccountTest() : GameWorldTest("rovanta-account-") {}
     NewPlayer* player = nullptr;
     ConnectionManager* connection = nullptr;
 
     void SetUp() override {
-        dir = test_support::OpenTestDataDir("rovanta-account-");
+        GameWorldTest::SetUp();
         NewPlayer::languageOverride.clear();
-        Time::Reset();
-        engine = std::make_unique<Engine>();
-        services = std::make_unique<ScopedServices>(fakes.AsServices());
         player = GameObject::Create("NewPlayer")->AddComponent<NewPlayer>();
         connection = GameObject::Create("ConnectionManager")->AddComponent<ConnectionManager>();
         engine->Tick(0.02f);
         player->language = "English";
-    }
-    void TearDown() override {
-        engine.reset();
-        services.reset();
-        Time::Reset();
-        test_support::CloseTestDataDir(dir);
     }
 
     // Signed in to the game services, with a cloud user behind it when `id` is not "_".

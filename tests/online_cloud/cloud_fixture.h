@@ -17,7 +17,7 @@
 #include "profile/approve_values.h"
 #include "profile/new_player.h"
 #include "profile/save_system_cloud.h"
-#include "support/data_dir.h"
+#include "support/game_world.h"
 
 namespace rov::testing {
 
@@ -35,26 +35,16 @@ class NotingWindow : public VersionControlMenu {
     }
 };
 
-class OnlineCloudTest : public ::testing::Test {
+class OnlineCloudTest : public test_support::GameWorldTest {
   protected:
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
-    FakeServices fakes = FakeServices::Make();
-    std::unique_ptr<ScopedServices> installed;
+    OnlineCloudTest() : GameWorldTest("rovanta-online-cloud-") {}
     NewPlayer* player = nullptr;
     ConnectionManager* connection = nullptr;
     NotingWindow* window = nullptr;
 
     void SetUp() override {
-        dir = test_support::OpenTestDataDir("rovanta-online-cloud-");
-        MainThreadDispatcher::Clear();
-        // Fresh fakes, so a case repeated in a table starts from an empty database and call log.
-        fakes = FakeServices::Make();
-        installed = std::make_unique<ScopedServices>(fakes.AsServices());
-        SaveSystemCloud::ResetFlags();
+        GameWorldTest::SetUp();
         DatabaseManager::checkedReferralsFallback = false;
-        Time::Reset();
-        engine = std::make_unique<Engine>();
         player = GameObject::Create("NewPlayer")->AddComponent<NewPlayer>();
         player->SetValuesDefault();
         // No coins to start with, so every coin seen was paid here.
@@ -66,12 +56,8 @@ class OnlineCloudTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        engine.reset();
-        installed.reset();
-        fakes.Settle();
-        MainThreadDispatcher::Clear();
+        GameWorldTest::TearDown();
         DatabaseManager::checkedReferralsFallback = false;
-        test_support::CloseTestDataDir(dir);
     }
 
     void SignIn(const std::string& uid, const std::string& name = "Player") {

@@ -20,45 +20,33 @@
 #include "profile/save_system.h"
 #include "profile/save_system_cloud.h"
 #include "startup_fixture.h"
+#include "support/game_world.h"
 
 using namespace rov;
 
 namespace {
 
-class StartupSceneTest : public ::testing::Test {
+class StartupSceneTest : public test_support::GameWorldTest {
   protected:
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
-    FakeServices fakes = FakeServices::Make();
-    std::unique_ptr<ScopedServices> installed;
+    // Offline unless the case installs the fakes.
+    StartupSceneTest() : GameWorldTest("rovanta-startup-scene-", false) {}
 
     void SetUp() override {
-        dir = test_support::OpenTestDataDir("rovanta-startup-scene-");
+        GameWorldTest::SetUp();
         Application::ResetQuit();
         SaveSystem::loadedFromCloud = false;
-        SaveSystemCloud::ResetFlags();
         NewPlayer::languageOverride.clear();
         GameManager::dayOfYearSource = [] { return 100; };
-        MainThreadDispatcher::Clear();
-        Time::Reset();
-        engine = std::make_unique<Engine>();
         Canvas::SetScreenSize(1920, 1080);
         SceneManager::ClearRegistry();
         SceneManager::Register(0, "Startup", [] { content::BuildStartupScene(); });
         SceneManager::Register(1, "Garage", [] { content::BuildGarageScene(); });
     }
     void TearDown() override {
-        engine.reset();
-        fakes.Settle();
-        installed.reset();
-        MainThreadDispatcher::Clear();
+        GameWorldTest::TearDown();
         SceneManager::ClearRegistry();
         GameManager::dayOfYearSource = {};
-        SaveSystemCloud::SetAccountSource({});
-        Time::Reset();
-        test_support::CloseTestDataDir(dir);
     }
-    void UseFakes() { installed = std::make_unique<ScopedServices>(fakes.AsServices()); }
     void Frame() {
         engine->Tick(0.02f);
         fakes.Settle();

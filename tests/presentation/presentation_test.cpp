@@ -17,26 +17,20 @@
 #include "presentation/translate_manager.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
-#include "support/data_dir.h"
+#include "support/game_world.h"
 
 using namespace rov;
 
 namespace {
 
-class PresentationTest : public ::testing::Test {
+class PresentationTest : public test_support::GameWorldTest {
   protected:
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
-    FakeServices fakes = FakeServices::Make();
-    std::unique_ptr<ScopedServices> services;
+    PresentationTest() : GameWorldTest("rovanta-presentation-") {}
     NewPlayer* player = nullptr;
 
     void SetUp() override {
-        dir = test_support::OpenTestDataDir("rovanta-presentation-");
+        GameWorldTest::SetUp();
         NewPlayer::languageOverride.clear();
-        Time::Reset();
-        engine = std::make_unique<Engine>();
-        services = std::make_unique<ScopedServices>(fakes.AsServices());
         SceneManager::ClearRegistry();
         SceneMaster::ads = {};
     }
@@ -44,11 +38,8 @@ class PresentationTest : public ::testing::Test {
     void TearDown() override {
         SceneMaster::ads = {};
         ConnectionManager::adsInitialised = false;
-        engine.reset();
-        services.reset();
+        GameWorldTest::TearDown();
         SceneManager::ClearRegistry();
-        Time::Reset();
-        test_support::CloseTestDataDir(dir);
     }
 
     void MakePlayer(const std::string& language) {
