@@ -41,7 +41,6 @@ constexpr Color kYellow = Color::RGB(0xFFC53D);
 constexpr Color kShadow = Color(0.08f, 0.12f, 0.22f, 0.16f);
 
 // The gem packs' gem amounts, as the in-app products credit them.
-constexpr std::array<int, 6> kGemPackAmounts = {300, 930, 2800, 6250, 18750, 50000};
 
 std::string N(int n) {
     return std::to_string(n);
@@ -749,7 +748,7 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
                           cellPos(k), {190, 250}, 28, true);
         w.gemPacks.push_back(AddButton(cell));
         Pic(cell->transform(), "Picture", garage_art::GemPile(k), ui::kTop, {0, -10}, {170, 120});
-        Txt(cell->transform(), "Amount", counters::FormatCount(kGemPackAmounts[size_t(k)]), 34, kInk,
+        Txt(cell->transform(), "Amount", counters::FormatCount(ShopSettings::Get().gemPacks[size_t(k)].gems), 34, kInk,
             TextAnchor::MiddleCenter, ui::kTop, {0, -132}, {176, 44}, true);
         Image* pill = Img(cell->transform(), "Pill", kGreen, ui::kBottom, {0, 12}, {166, 54}, 27);
         Txt(pill->transform(), "Price", "", 28, Color::white(), TextAnchor::MiddleCenter, ui::kCenter, {0, 0},

@@ -1,18 +1,17 @@
 #include "garage/shop_settings.h"
-#include "platform/core/application.h"
 
 #include <nlohmann/json.hpp>
 
 #include <mutex>
 #include <optional>
 
+#include "platform/core/application.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_file.h"
 
 namespace rov {
 namespace {
-
 
 constexpr size_t kMaxBytes = 16 * 1024;
 
@@ -47,13 +46,30 @@ bool ReadWhole(const nlohmann::json& obj, const char* field, std::int64_t lo, st
     return true;
 }
 
+bool ValidProductId(const nlohmann::json& v) {
+    if (!v.is_string()) return false;
+    const std::string& id = v.get_ref<const std::string&>();
+    if (id.empty() || id.size() > 40) return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
 }  // namespace
 
 ShopSettings ShopSettings::Defaults() {
     ShopSettings s;
     s.coinPacks = {{{50, 10000}, {100, 25000}, {250, 75000}, {500, 175000}, {1000, 400000}, {2500, 1200000}}};
     s.godWindowGems = 180;
+    s.gemPacks = {{{"gem50", 300}, {"gem150", 930}, {"gem450", 2800}, {"gem1000", 6250}, {"gem3000", 18750},
+                   {"gem8000", 50000}}};
     return s;
+}
+
+std::optional<std::int32_t> ShopSettings::GemsFor(const std::string& product) const {
+    for (const GemPack& p : gemPacks)
+        if (p.product == product) return p.gems;
+    return std::nullopt;
 }
 
 std::string ShopSettings::DefaultPath() {
@@ -100,6 +116,40 @@ bool ShopSettings::Parse(const std::string& path, const std::string& text, ShopS
         return false;
     }
     s.godWindowGems = static_cast<std::int32_t>(god);
+
+    s.gemPacks = Defaults().gemPacks;
+    if (auto gp = j.find("gemPacks"); gp != j.end()) {
+        if (!gp->is_array() || gp->size() != kGemPacks) {
+            error = path + ": field 'gemPacks' must be a list of " + std::to_string(kGemPacks) + " products";
+            return false;
+        }
+        for (int i = 0; i < kGemPacks; ++i) {
+            const auto& p = (*gp)[static_cast<size_t>(i)];
+            const std::string where = "gemPacks[" + std::to_string(i) + "]";
+            if (!p.is_object()) {
+                error = path + ": field '" + where + "' must be an object";
+                return false;
+            }
+            auto product = p.find("product");
+            if (product == p.end() || !ValidProductId(*product)) {
+                error = path + ": field '" + where + ".product' must be 1 to 40 of a-z, 0-9 and _";
+                return false;
+            }
+            std::int64_t gems = 0;
+            if (!ReadWhole(p, "gems", 1, kMaxGems, gems, why)) {
+                error = path + ": field '" + where + ".gems' " + why;
+                return false;
+            }
+            const std::string id = product->get<std::string>();
+            for (int k = 0; k < i; ++k) {
+                if (s.gemPacks[static_cast<size_t>(k)].product == id) {
+                    error = path + ": field '" + where + ".product' repeats '" + id + "'";
+                    return false;
+                }
+            }
+            s.gemPacks[static_cast<size_t>(i)] = {id, static_cast<std::int32_t>(gems)};
+        }
+    }
     out = s;
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Shop prices that ship as data (assets/shop.json): the six coin packs (gem price and coins
-// granted) and the gem price written on the god-mode window's buy button. The prices of
+// granted), the gem price written on the god-mode window's buy button, and the gems each of the
+// six store products credits (optional in the file; the shipped amounts when absent). The prices of
 // vehicles, drivers, levels, boosts and god mode on the shop page are fixed in code.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rov {
@@ -13,10 +15,21 @@ struct CoinPack {
     std::uint32_t coins = 0;
 };
 
+// A store product and the gems its purchase credits.
+struct GemPack {
+    std::string product;
+    std::int32_t gems = 0;
+};
+
 struct ShopSettings {
     static constexpr int kCoinPacks = 6;
+    static constexpr int kGemPacks = 6;
     std::array<CoinPack, kCoinPacks> coinPacks{};
     std::int32_t godWindowGems = 0;
+    std::array<GemPack, kGemPacks> gemPacks{};
+
+    // The gems `product` credits; none for a product outside the list.
+    std::optional<std::int32_t> GemsFor(const std::string& product) const;
 
     // What the game uses when the file is missing or refused: the shipped values.
     static ShopSettings Defaults();

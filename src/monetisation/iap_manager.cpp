@@ -1,9 +1,12 @@
 #include "monetisation/iap_manager.h"
 
+#include <optional>
+
 // The shop buttons hold handles to widgets that shop.h only declares.
 #include "platform/ui/ui.h"
 
 #include "garage/shop.h"
+#include "garage/shop_settings.h"
 #include "online/connection_manager.h"
 #include "online/version_control_menu.h"
 #include "platform/core/core.h"
@@ -118,14 +121,8 @@ PurchaseProcessingResult IAPManager::ProcessPurchase(const Purchase& purchase) {
                      purchase.transactionId);
         return PurchaseProcessingResult::Pending;
     }
-    int n = -1;
-    const std::string ids[] = {gem50, gem150, gem450, gem1000, gem3000, gem8000};
-    for (size_t i = 0; i < kPacks.size(); ++i) {
-        if (purchase.productId == ids[i]) {
-            n = kPacks[i].gems;
-            break;
-        }
-    }
+    const std::optional<std::int32_t> credit = ShopSettings::Get().GemsFor(purchase.productId);
+    const int n = credit ? *credit : -1;
     if (n < 0) {
         Log::Warning("store: unknown product '{}' consumed without credit", purchase.productId);
         return PurchaseProcessingResult::Complete;

@@ -22,17 +22,8 @@ enum class ItemType { gem50 = 0, gem150 = 1, gem450 = 2, gem1000 = 3, gem3000 = 
 class IAPManager : public Component {
     ROV_COMPONENT(IAPManager)
   public:
-    struct Pack {
-        const char* id;
-        int gems;
-    };
-    // The amounts credited are larger than the numbers in the ids.
-    static constexpr std::array<Pack, 6> kPacks{{{"gem50", 300},
-                                                 {"gem150", 930},
-                                                 {"gem450", 2800},
-                                                 {"gem1000", 6250},
-                                                 {"gem3000", 18750},
-                                                 {"gem8000", 50000}}};
+    // What each product credits is shop data (ShopSettings::gemPacks, assets/shop.json); the
+    // amounts are larger than the numbers in the ids.
 
     static inline Ref<IAPManager> instance;
     // The store, set once its initialisation has succeeded.

@@ -181,6 +181,49 @@ TEST(ShopSettingsFile, TheShippedFileIsValid) {
         EXPECT_GT(p.coins, 0u);
     }
     EXPECT_EQ(s.godWindowGems, 180);
+    EXPECT_EQ(s.GemsFor("gem50"), 300);
+    EXPECT_EQ(s.GemsFor("gem8000"), 50000);
+}
+
+TEST(ShopSettingsFile, GemPacksNameTheirProductsAndAreOptional) {
+    const std::string base =
+        R"({"coinPacks":[{"gems":1,"coins":1},{"gems":1,"coins":1},{"gems":1,"coins":1},)"
+        R"({"gems":1,"coins":1},{"gems":1,"coins":1},{"gems":1,"coins":1}],"godWindowGems":1)";
+    auto withPacks = [&base](const std::string& last) {
+        return base + R"(,"gemPacks":[{"product":"a","gems":1},{"product":"b","gems":2},)"
+                      R"({"product":"c","gems":3},{"product":"d","gems":4},{"product":"e","gems":5},)" +
+               last + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"absent: the shipped amounts", base + "}", ""},
+        {"six products", withPacks(R"({"product":"f_6","gems":600})"), ""},
+        {"a repeated product", withPacks(R"({"product":"a","gems":6})"), "'gemPacks[5].product' repeats 'a'"},
+        {"a product id with a slash", withPacks(R"({"product":"../x","gems":6})"), "'gemPacks[5].product'"},
+        {"no gems", withPacks(R"({"product":"f","gems":0})"), "'gemPacks[5].gems'"},
+        {"five products", base + R"(,"gemPacks":[{"product":"a","gems":1}]})", "'gemPacks'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShopSettings s;
+        std::string error;
+        const bool ok = ShopSettings::Parse("x/shop.json", c.text, s, error);
+        EXPECT_EQ(ok, std::string(c.error).empty()) << error;
+        if (!ok) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        if (std::string(c.what).rfind("absent", 0) == 0) {
+            EXPECT_EQ(s.GemsFor("gem450"), 2800);
+        } else {
+            EXPECT_EQ(s.GemsFor("f_6"), 600);
+            EXPECT_EQ(s.GemsFor("gem450"), std::nullopt);
+        }
+    }
 }
 
 struct BadFile {

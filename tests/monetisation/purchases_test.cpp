@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "garage/shop.h"
+#include "garage/shop_settings.h"
 #include "monetisation_fixture.h"
 #include "online/version_control_menu.h"
 #include "platform/core/files.h"
@@ -19,7 +20,7 @@ class PurchasesTest : public MonetisationTest {
 
     void SetUp() override {
         MonetisationTest::SetUp();
-        for (const auto& pack : IAPManager::kPacks) fakes.purchases->SetStoreProduct(pack.id, "1,00 \u20ac");
+        for (const auto& pack : ShopSettings::Get().gemPacks) fakes.purchases->SetStoreProduct(pack.product, "1,00 \u20ac");
         fakes.purchases->SetStoreProduct("gem150", "2,99 \u20ac");
     }
     void TearDown() override {
