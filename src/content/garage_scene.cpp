@@ -115,13 +115,14 @@ SpriteRef SwitchSprite(bool musicIcon, bool on) {
 }
 
 // A caption under a round button of the menu row.
-void Caption(Image* button, const std::string& en, const std::string& ro) {
+void Caption(Image* button, const std::string& en, const std::string& ro, float width = 112) {
     Text* t = ui::MakeText(button->transform(), button->gameObject()->name + "Caption", en, 22, kWhite,
-                           TextAnchor::MiddleCenter, ui::kBottom, {0, -30}, {118, 30}, true);
+                           TextAnchor::MiddleCenter, ui::kBottom, {0, -30}, {width, 30}, true);
     t->wrap = false;
     t->resizeTextForBestFit = true;
     t->resizeTextMinSize = 14;
-    t->resizeTextMaxSize = 22;
+    // 20 keeps the row one size in both languages; only the longest Romanian word shrinks.
+    t->resizeTextMaxSize = 20;
     t->shadowColor = Color(0.05f, 0.1f, 0.2f, 0.45f);
     t->shadowOffset = {1, -2};
     Translate(t, en, ro);
@@ -189,7 +190,9 @@ MenuRow BuildMenuRow(Transform* c) {
                                      TextAnchor::MiddleCenter, ui::kCenter, {}, {52, 32}, true);
 
     Button* privacy = IconButton(c, "ButtonPrivacy", MenuSymbol::Privacy, kSlate, ui::kTopLeft, {390, y}, 96);
-    Caption(ImageOf(privacy), "Privacy", "Confidențial");
+    // The longest word of the row; the account pill leaves room on its right and both neighbours'
+    // words are short, so it may take more than its share.
+    Caption(ImageOf(privacy), "Privacy", "Confidențial", 136);
     Ref<PrivacyPolicy> policy = privacy->gameObject()->AddComponent<PrivacyPolicy>();
     privacy->onClick.AddListener([policy] {
         if (policy) policy->SearchForPrivacy();
@@ -207,7 +210,9 @@ MenuRow BuildMenuRow(Transform* c) {
                                {196, 38}, bold);
         t->wrap = false;
         t->resizeTextForBestFit = true;
-        t->resizeTextMinSize = 14;
+        // Small enough for a 28-character id (or its stars) and the Romanian offline line to stay
+        // clear of the eye button.
+        t->resizeTextMinSize = 10;
         t->resizeTextMaxSize = size;
         return t;
     };

@@ -85,14 +85,17 @@ Button* RoundButton(Transform* parent, const std::string& name, Color face, art:
 Button* WideButton(Transform* parent, const std::string& name, const std::string& label, const std::string& romanian,
                    Color face, art::Symbol symbol, Vector2 pos, Vector2 size) {
     Button* b = ui::MakeButton(parent, name, label, face, ui::kTop, pos, size, kWhite, 40);
+    const float icon = size.y - 20;
     if (auto* caption = b->transform()->Find(name + "Label")) {
-        if (auto* rt = caption->gameObject()->GetComponent<RectTransform>()) rt->anchoredPosition = {36, 0};
+        // The caption keeps to the room right of the icon, so a long word shrinks instead of
+        // running under it on the narrow buttons.
+        if (auto* rt = caption->gameObject()->GetComponent<RectTransform>())
+            rt->Stretch(icon + 16, 8, 12, 8);
         if (auto* t = caption->gameObject()->GetComponent<Text>()) {
             t->shadowColor = Color(0, 0, 0, 0.3f);
             Tr(t, romanian);
         }
     }
-    const float icon = size.y - 20;
     Picture(b->transform(), name + "Icon", "hud.icon." + name,
             [face, symbol, icon] { return art::RoundButton(int(icon), face, symbol); }, ui::kLeft, {12, 0},
             {icon, icon}, Color(1, 1, 1, 0.3f));

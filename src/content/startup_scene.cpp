@@ -89,7 +89,9 @@ RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
     // The card covers the screen and takes every tap while it is up.
     back->raycastTarget = true;
 
-    Image* car = ui::MakeImage(root->transform(), name + "Car", Color::white(), ui::kBottom, {560, 180}, {420, 240});
+    // Wheels on the road of the front ridge.
+    Image* car =
+        ui::MakeImage(root->transform(), name + "Car", Color::white(), ui::kBottom, {560, 232}, {420, 240});
     car->sprite = garage_art::Vehicle(1, 0);
     car->preserveAspect = true;
     car->raycastTarget = false;

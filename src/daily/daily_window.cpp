@@ -143,10 +143,11 @@ GameObject* BuildTileTemplate(Transform* parent) {
     Text* amount = ui::MakeText(t, "TileAmount", "0", 40, kInk, TextAnchor::MiddleCenter, ui::kBottom,
                                 {0, 18}, {170, 56}, true);
     amount->raycastTarget = false;
-    Image* mark = ui::MakeImage(t, "TileClaimed", kGreen, ui::kTopRight, {14, 14}, {60, 60}, 30);
+    // Out on the corner, clear of the "Day N" caption.
+    Image* mark = ui::MakeImage(t, "TileClaimed", kGreen, ui::kTopRight, {24, 24}, {50, 50}, 25);
     mark->raycastTarget = false;
-    Text* check = ui::MakeText(mark->transform(), "TileClaimedCheck", "\u2714", 36, kWhite,
-                               TextAnchor::MiddleCenter, ui::kCenter, {0, 0}, {60, 60}, true);
+    Text* check = ui::MakeText(mark->transform(), "TileClaimedCheck", "\u2714", 30, kWhite,
+                               TextAnchor::MiddleCenter, ui::kCenter, {0, 0}, {50, 50}, true);
     check->raycastTarget = false;
 
     tile->textDay = dayText;
@@ -213,10 +214,10 @@ DailyRewardsManager* EnsureDailyRewards() {
                                   {0, 205}, {1200, 80}, true);
     timeLeft->raycastTarget = false;
     Caption(k, "DailyHint", "Come back every day: a missed day starts again at day 1",
-            "Revino zilnic: o zi ratata o ia de la ziua 1", 30, kMuted, ui::kBottom, {0, 150}, {1300, 50},
+            "Revino zilnic: o zi ratată o ia de la ziua 1", 30, kMuted, ui::kBottom, {0, 150}, {1300, 50},
             false);
-    Button* claim = Pill(k, "ButtonClaim", "CLAIM", "REVENDICA", kGreen, ui::kBottom, {0, 30}, {460, 110});
-    Button* ok = Pill(k, "ButtonDailyOk", "CLOSE", "INCHIDE", kSlate, ui::kBottom, {0, 30}, {460, 110});
+    Button* claim = Pill(k, "ButtonClaim", "CLAIM", "REVENDICĂ", kGreen, ui::kBottom, {0, 30}, {460, 110});
+    Button* ok = Pill(k, "ButtonDailyOk", "CLOSE", "ÎNCHIDE", kSlate, ui::kBottom, {0, 30}, {460, 110});
 
     // The reward panel, over the window.
     RectTransform* panel = ui::MakeStretched(c, "PanelReward");
@@ -230,7 +231,7 @@ DailyRewardsManager* EnsureDailyRewards() {
         ui::MakeImage(panel->transform(), "RewardCard", kWhite, ui::kCenter, {}, {760, 600}, 44);
     rewardCard->raycastTarget = true;
     Transform* r = rewardCard->transform();
-    Caption(r, "RewardTitle", "YOU WON!", "AI CASTIGAT!", 60, kHeader, ui::kTop, {0, -40}, {600, 90});
+    Caption(r, "RewardTitle", "YOU WON!", "AI CÂȘTIGAT!", 54, kHeader, ui::kTop, {0, -40}, {520, 90});
     Image* glow = ui::MakeImage(r, "RewardGlow", Color(1.0f, 0.76f, 0.2f, 0.25f), ui::kCenter, {0, 55},
                                 {220, 220}, 110);
     glow->raycastTarget = false;
@@ -241,7 +242,7 @@ DailyRewardsManager* EnsureDailyRewards() {
                                       {0, 168}, {600, 76}, true);
     rewardAmount->raycastTarget = false;
     Button* resume =
-        Pill(r, "ButtonResumeReward", "COLLECT", "COLECTEAZA", kGreen, ui::kBottom, {0, 40}, {420, 104});
+        Pill(r, "ButtonResumeReward", "COLLECT", "COLECTEAZĂ", kGreen, ui::kBottom, {0, 40}, {420, 104});
     Button* closeReward = Cross(r, "ButtonCloseReward", ui::kTopRight, {-40, -40});
     panel->gameObject()->SetActive(false);
 

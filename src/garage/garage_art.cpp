@@ -1,5 +1,6 @@
 #include "garage/garage_art.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -491,10 +492,17 @@ SpriteRef GemPile(int size) {
     return Picture("gems" + std::to_string(size), 220, 160, [=](Bitmap& b) {
         const int count = size + 1;
         for (int i = 0; i < count; ++i) {
-            float row = float(i / 3), col = float(i % 3);
-            float x = 110 + (col - 1) * 54 + (row > 0 ? 27 : 0) * (count > 3 ? 1 : 0);
-            if (count <= 3) x = 110 + (col - (count - 1) / 2.0f) * 58;
-            DrawGem(b, {x, 108 - row * 44}, 34);
+            const int row = i / 3;
+            const float col = float(i % 3);
+            float x = 110 + (col - (count - 1) / 2.0f) * 58;
+            if (count > 3) {
+                // Each row centred on the picture; two full rows are staggered half a gem
+                // either way, which keeps the outer gems inside the edges.
+                const int inRow = row == 0 ? 3 : count - 3;
+                x = 110 + (col - (inRow - 1) / 2.0f) * 54;
+                if (count == 6) x += row == 0 ? -13.5f : 13.5f;
+            }
+            DrawGem(b, {x, 108 - float(row) * 44}, 34);
         }
     });
 }
@@ -514,7 +522,8 @@ SpriteRef CoinPile(int size) {
                     Paint::Linear({0, c.y - 12}, {0, c.y + 12}, Color::RGB(0xFFE37A), Color::RGB(0xF5A900)));
             }
         }
-        DrawCoin(b, {110 + (stacks - 1) * 31.0f + 26, 54}, 30);
+        // Kept inside the picture: the widest pile would push it past the right edge.
+        DrawCoin(b, {std::min(110 + (stacks - 1) * 31.0f + 26, 220.0f - 32), 54}, 30);
     });
 }
 

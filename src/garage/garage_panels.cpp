@@ -276,8 +276,10 @@ InfoRow InfoLine(Transform* panel, const std::string& name, GarageText caption, 
         Pic(r, name + "Icon", std::move(icon), ui::kTopLeft, {20, -12}, {76, 76});
         x = 112;
     }
-    Label(r, name + "Caption", caption, 30, kMuted, TextAnchor::MiddleLeft, ui::kTopLeft, {x, -15},
-          {width - x - 170, 70});
+    // Two lines rather than a smaller size, so the rows of a panel keep one size in both languages.
+    Text* label = Label(r, name + "Caption", caption, 30, kMuted, TextAnchor::MiddleLeft, ui::kTopLeft,
+                        {x, -12}, {width - x - 170, 76});
+    label->wrap = true;
     Text* value = Txt(r, name, "0", 46, kInk, TextAnchor::MiddleRight, ui::kTopRight,
                       {unit.empty() ? -24.0f : -70.0f, -15}, {170, 70}, true);
     if (!unit.empty())

@@ -59,6 +59,9 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     Text* title = ui::MakeText(window->transform(), "VersionControlTitle", "", 54, kAmber,
                                TextAnchor::MiddleCenter, ui::kTop, {0, -110}, {size.x - 100, 80}, true);
     title->wrap = false;
+    title->resizeTextForBestFit = true;
+    title->resizeTextMinSize = 36;
+    title->resizeTextMaxSize = 54;
     title->shadowColor = Color(0, 0, 0, 0.35f);
     title->shadowOffset = {2, -3};
     title->raycastTarget = false;
@@ -66,6 +69,10 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     Text* info = ui::MakeText(window->transform(), "VersionControlText", "", 38, Color::RGB(0xE4EAF4),
                               TextAnchor::MiddleCenter, ui::kTop, {0, -170}, {size.x - 120, 230});
     info->wrap = true;
+    // The Romanian wordings run longer; they shrink rather than spill onto the button.
+    info->resizeTextForBestFit = true;
+    info->resizeTextMinSize = 26;
+    info->resizeTextMaxSize = 38;
     info->lineSpacing = 1.1f;
     info->raycastTarget = false;
 

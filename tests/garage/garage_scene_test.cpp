@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -202,6 +203,63 @@ TEST_F(GarageSceneTest, AccountLabelAndLeaderboardFollowTheConnectionState) {
     auto opened = fakes.browser->Calls().Of("OpenUrl");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].args["url"], "https://boards.example/top?currentUser=player-42");
+}
+
+// A cloud id is 28 characters. Shown as stars or in full, and the offline line in either
+// language, the account texts must fit their own box at the smallest size they may shrink to,
+// and that box must end before the eye button: before, the stars ran on under it.
+TEST_F(GarageSceneTest, AccountTextsFitThePillClearOfTheEyeButton) {
+    ConnectionManager* c = Connection();
+    fakes.gameServices->SetAuthenticated(true);
+    c->gameServicesAvailable = c->cloudAvailable = true;
+    c->cloudUserID = "Wq8ZrT3mNcY1uXbL0pKd7sAfHe2J";
+    ASSERT_EQ(c->cloudUserID.size(), 28u);
+    c->cloudUserIDStars = ConnectionManager::StarsFor(c->cloudUserID);
+    c->cloudUserName = "Player Wq8ZrT";
+    // The window's own size: letters are laid out in whole screen pixels, so a scaled-down
+    // screen is where a tight line overflows first.
+    Canvas::SetScreenSize(1280, 720);
+    Frame();
+
+    auto fitsAtSmallest = [](Text* t) {
+        RectTransform* rt = ui::RectOf(t->gameObject());
+        const float scale = rt->screenRect().height / rt->size().y;
+        const int size = t->fontSize;
+        const int smallest = t->resizeTextForBestFit ? t->resizeTextMinSize : size;
+        t->fontSize = int(std::lround(float(smallest) * scale));
+        const float width = t->PreferredSize().x;
+        t->fontSize = size;
+        return width <= rt->screenRect().width;
+    };
+    const float eyeLeft = ui::RectOf(GameObject::Find("ButtonHideName"))->worldRect().x;
+    struct Case {
+        const char* what;
+        const char* object;
+        bool tapEye;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"the id as stars", "AccountId", false, "English"},
+        {"the id in full", "AccountId", true, "English"},
+        {"the player's name", "AccountName", false, "English"},
+        {"the Romanian offline line", "AccountName", false, "Romanian"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.tapEye) Tap("ButtonHideName");
+        if (std::string(k.language) == "Romanian") {
+            fakes.gameServices->SetAuthenticated(false);
+            Tap("ButtonLanguage");
+        }
+        Frame();
+        GameObject* go = GameObject::Find(k.object);
+        ASSERT_TRUE(go);
+        Text* t = go->GetComponent<Text>();
+        ASSERT_TRUE(t);
+        ASSERT_FALSE(t->text.empty());
+        EXPECT_TRUE(fitsAtSmallest(t)) << "'" << t->text << "' does not fit its box";
+        EXPECT_LE(ui::RectOf(go)->worldRect().xMax(), eyeLeft) << "the box runs under the eye button";
+    }
 }
 
 }  // namespace
