@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -21,7 +22,10 @@ bool ReadInt(const Json& j, const char* key, std::int64_t lo, std::int64_t hi, s
              std::string& error) {
     if (!j.contains(key)) return true;
     const Json& v = j.at(key);
-    if (!v.is_number_integer() || v.get<std::int64_t>() < lo || v.get<std::int64_t>() > hi) {
+    // An unsigned value past the int64 range would wrap to a negative one when read as int64.
+    constexpr auto kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const bool wraps = v.is_number_unsigned() && v.get<std::uint64_t>() > kInt64Max;
+    if (!v.is_number_integer() || wraps || v.get<std::int64_t>() < lo || v.get<std::int64_t>() > hi) {
         error = fmt::format("config: \"{}\" must be an integer from {} to {}", key, lo, hi);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -355,9 +356,14 @@ class Handlers {
         auto body = ParseBody(req.body, limits::kMaxSmallBodyBytes, why);
         if (!body) return Refuse(req, res, why);
         constexpr std::int64_t kMax = 20LL * 366 * 24 * 3600;
-        if (!body->is_object() || !body->contains("offsetSeconds") ||
-            !body->at("offsetSeconds").is_number_integer() ||
-            std::llabs(body->at("offsetSeconds").get<std::int64_t>()) > kMax)
+        constexpr auto kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        const Json* v =
+            body->is_object() && body->contains("offsetSeconds") ? &body->at("offsetSeconds") : nullptr;
+        // Compared without abs(): -2^63 has no absolute value. An unsigned value past the int64
+        // range would wrap to a negative one when read as int64.
+        const bool wraps = v && v->is_number_unsigned() && v->get<std::uint64_t>() > kInt64Max;
+        if (!v || !v->is_number_integer() || wraps || v->get<std::int64_t>() < -kMax ||
+            v->get<std::int64_t>() > kMax)
             return Refuse(req, res, 400, "offsetSeconds must be an integer within 20 years");
         storage_.SetSetting(kClockSetting, std::to_string(body->at("offsetSeconds").get<std::int64_t>()));
         AdminGetClock(req, res);

@@ -57,6 +57,8 @@ inline bool ReadInt(const nlohmann::json& obj, const std::string& key, const std
     auto it = obj.find(key);
     if (it == obj.end()) return required ? ctx.Fail(path + key, "missing") : true;
     if (!it->is_number_integer()) return ctx.Fail(path + key, "must be a whole number");
+    // An unsigned value past the int64 range would wrap to a small negative one.
+    if (it->is_number_unsigned() && it->get<uint64_t>() > 1000000u) return ctx.Fail(path + key, "out of range");
     auto v = it->get<int64_t>();
     if (v < -1000000 || v > 1000000) return ctx.Fail(path + key, "out of range");
     out = static_cast<int>(v);

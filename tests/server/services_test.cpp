@@ -85,7 +85,15 @@ TEST_P(ServicesTest, TimeUsesTheFixedZoneAndTheOperatorsOffset) {
     const std::string admin = plain->url() + "/admin/clock";
     EXPECT_EQ(http_.Put(admin, R"({"offsetSeconds":-3600})").status, 401);
     EXPECT_EQ(http_.Put(admin, R"({"offsetSeconds":-3600})", std::string(64, 'a')).status, 401);
-    EXPECT_EQ(http_.Put(admin, R"({"offsetSeconds":1.5})", kOperatorToken).status, 400);
+    // Not an integer, past twenty years either way, or at the ends of the 64-bit range (where a
+    // wrap or abs() would let them through).
+    for (const char* bad :
+         {R"({"offsetSeconds":1.5})", R"({"offsetSeconds":"60"})", R"({"offset":60})",
+          R"({"offsetSeconds":632448001})", R"({"offsetSeconds":-632448001})",
+          R"({"offsetSeconds":-9223372036854775808})", R"({"offsetSeconds":18446744073709551615})"}) {
+        EXPECT_EQ(http_.Put(admin, bad, kOperatorToken).status, 400) << bad;
+    }
+    EXPECT_NEAR(ClockLead(http_, plain->url()), 0, 120) << "a refused offset leaves the clock alone";
     Reply r = http_.Put(admin, R"({"offsetSeconds":-3600})", kOperatorToken);
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.json()["offsetSeconds"], -3600);
@@ -275,6 +283,11 @@ TEST(CloudProcess, BadArgumentsAndConfigsStopTheStartWithOneReason) {
         {"auth code lifetime zero", {}, R"({"authCodeSeconds":0})", "authCodeSeconds"},
         {"auth code lifetime over ten minutes", {}, R"({"authCodeSeconds":601})", "authCodeSeconds"},
         {"token lifetime as text", {}, R"({"tokenSeconds":"60"})", "tokenSeconds"},
+        // 2^64-1 reads as -1 through int64: it must not pass as a one-second-back clock.
+        {"clock offset past int64",
+         {},
+         R"({"clockOffsetSeconds":18446744073709551615})",
+         "clockOffsetSeconds"},
         {"short operator token", {}, R"({"operatorToken":"short"})", "operatorToken"},
         {"unknown remote key", {}, R"({"remoteConfig":{"useEverything":"yes"}})", "remoteConfig"},
         {"remote value not a string", {}, R"({"remoteConfig":{"useAds":true}})", "useAds"},

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -131,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                "terrain.Rules[1].MeshLenght: unknown"},
         Damage{"negative prefab index", [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = -1; },
                "terrain.Rules[1].AllowedPrefabs[2].Index"},
+        Damage{"prefab index past every integer",
+               [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = std::numeric_limits<std::uint64_t>::max(); },
+               "terrain.Rules[1].AllowedPrefabs[2].Index: out of range"},
         Damage{"allowed not bool", [](auto& j) { Rule1(j)["AllowedPrefabs"][0]["Allowed"] = 1; },
                "terrain.Rules[1].AllowedPrefabs[0].Allowed"},
         Damage{"plane height zero", [](auto& j) { j["terrain"]["MainPlaneHeight"] = 0; },
