@@ -2,7 +2,6 @@
 // A data folder of its own, an engine, and the long-lived objects a run talks to: the profile,
 // the selection, a game manager holding five characters and five levels, and the level's audio
 // manager. Cars are built from the real vehicle templates.
-#include "support/data_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "profile/level.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
+#include "support/game_world.h"
 #include "profile/vehicle.h"
 
 namespace rov::testing {
@@ -46,26 +46,13 @@ inline VehicleSpec TestSpec() {
     return v;
 }
 
-class DrivingTest : public ::testing::Test {
+class DrivingTest : public test_support::GameWorldTest {
   protected:
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
+    DrivingTest() : GameWorldTest("rovanta-driving-", false) {}
     NewPlayer* player = nullptr;
     SelectorManager* selector = nullptr;
     GameManager* gm = nullptr;
     AudioManager* audio = nullptr;
-
-    void SetUp() override {
-        dir = test_support::OpenTestDataDir("rovanta-driving-");
-        Time::Reset();
-        engine = std::make_unique<Engine>();
-    }
-
-    void TearDown() override {
-        engine.reset();
-        Time::Reset();
-        test_support::CloseTestDataDir(dir);
-    }
 
     // Profile, selection (tile 1, character 1, level 1), game manager with records, audio.
     void MakeWorld() {

@@ -1,7 +1,6 @@
 #pragma once
 // An engine per test, with a profile, a selection and a car stand-in that never runs its own
 // frames (the pickups only read and write its fields).
-#include "support/data_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,28 +13,20 @@
 #include "profile/approve_values.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
+#include "support/game_world.h"
 
 namespace rov::track_test {
 
-class TrackTest : public ::testing::Test {
+class TrackTest : public test_support::GameWorldTest {
   protected:
-    std::filesystem::path dir;
-    std::unique_ptr<Engine> engine;
+    TrackTest() : GameWorldTest("rovanta-track-", false) {}
     NewPlayer* player = nullptr;
     SelectorManager* selector = nullptr;
     CarController* car = nullptr;
 
-    void SetUp() override {
-        dir = test_support::OpenTestDataDir("rovanta-track-");
-        Time::Reset();
-        engine = std::make_unique<Engine>();
-    }
-
     void TearDown() override {
-        engine.reset();
+        GameWorldTest::TearDown();
         CarController::instance = nullptr;
-        Time::Reset();
-        test_support::CloseTestDataDir(dir);
     }
 
     void MakeProfile(int vehicleID = 1) {
