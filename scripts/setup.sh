@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xdotool imagemagick
   # e2e scripts talk to the local backend
   curl
+  # compile cache
+  ccache
   # fuzzing the save codec with libFuzzer
   clang
 )
