@@ -1,24 +1,88 @@
 #!/usr/bin/env bash
-# Builds the record codec's libFuzzer target with clang (ASan + UBSan) and runs it.
-#   fuzz/run.sh [SECONDS]   (default 60; the corpus is kept in build/fuzz/corpus)
-# Prints libFuzzer's own summary, whose last "#N" line is the number of inputs run.
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a while.
+#   fuzz/run.sh [SECONDS] [TARGET...]   (default 60 s each; targets: record level server)
+#   record  the save-record codec (every byte stream decoded as each save record)
+#   level   the level and data-file loaders (terrain rules, placement, ground, random tables, profile settings)
+#   server  the backend's request handling: head checks, routes and access rules, in-process on SQLite
+# Objects and corpora are kept in build/fuzz; ccache is used when installed. Prints libFuzzer's own
+# summary per target, whose last "#N" line is the number of inputs run. Exits non-zero when a
+# target does not build or finds a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(record level server)
 CXX=${CXX_FUZZ:-$(command -v clang++ || true)}
 if [ -z "$CXX" ]; then
   echo "fuzz: clang++ not found (install clang); the randomized codec test in tests/platform/serial still runs" >&2
   exit 1
 fi
+launcher=()
+command -v ccache >/dev/null && launcher=(ccache)
+jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 out=build/fuzz
-mkdir -p "$out/corpus" "$out/seeds"
-srcs=(src/platform/serial/*.cpp src/platform/core/log.cpp src/platform/core/files.cpp src/platform/core/object.cpp
-      src/profile/records.cpp src/profile/digests.cpp src/profile/profile_settings.cpp)
-flags=(-std=c++20 -O1 -g -Isrc -DROVANTA_SOURCE_DIR="\"$PWD\"" -DROVANTA_VERSION="\"fuzz\""
-       -Wall -Wextra -Werror -Wno-missing-field-initializers)
-"$CXX" "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  fuzz/record_fuzz.cpp "${srcs[@]}" -lcrypto -lfmt -o "$out/record_fuzz"
-"$CXX" "${flags[@]}" fuzz/make_seeds.cpp "${srcs[@]}" -lcrypto -lfmt -o "$out/make_seeds"
-"$out/make_seeds" "$out/seeds"
-ASAN_OPTIONS=detect_leaks=1 "$out/record_fuzz" -max_total_time="$seconds" -max_len=70000 \
-  -print_final_stats=1 "$out/corpus" "$out/seeds"
+mkdir -p "$out/obj"
+common=(-std=c++20 -O1 -g -Isrc -I. -DROVANTA_SOURCE_DIR="\"$PWD\"" -DROVANTA_VERSION="\"fuzz\""
+        -Wall -Wextra -Werror -Wno-missing-field-initializers -fsanitize=address,undefined
+        -fno-sanitize-recover=undefined)
+# The HTTP library's build options change its class layout: take them from its pkg-config file.
+read -r -a httplib_flags <<<"$(pkg-config --cflags cpp-httplib 2>/dev/null || true)"
+read -r -a sdl_flags <<<"$(pkg-config --cflags sdl2 2>/dev/null || true)"
+
+# compile SOURCE...: one object per source (in parallel), instrumented for coverage.
+compile() {
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c '
+    src=$1; shift
+    obj="'"$out"'/obj/$(echo "$src" | tr / _).o"
+    if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find src server -name "*.h" -newer "$obj" -print -quit)" ]; then
+      "$@" -c "$src" -o "$obj"
+    fi' _ {} "${launcher[@]}" "$CXX" "${common[@]}" "${httplib_flags[@]}" "${sdl_flags[@]}" \
+      -I/usr/include/postgresql -fsanitize=fuzzer-no-link
+}
+objs() { for s in "$@"; do echo "$out/obj/$(echo "$s" | tr / _).o"; done; }
+
+# link NAME MAIN_SOURCE LIBS -- SOURCE...
+build() {
+  local name=$1 main=$2 libs=$3
+  shift 4
+  compile "$main" "$@"
+  # shellcheck disable=SC2046,SC2086
+  "$CXX" "${common[@]}" -fsanitize=fuzzer $(objs "$main" "$@") $libs -o "$out/$name"
+}
+
+core=(src/platform/core/*.cpp)
+record_srcs=(src/platform/serial/*.cpp src/profile/records.cpp src/profile/digests.cpp
+             src/profile/profile_settings.cpp "${core[@]}")
+level_srcs=(src/terrain/level_terrain.cpp src/terrain/random_counter.cpp src/terrain/prefab_rule.cpp
+            src/terrain/prefab_pool.cpp src/track/placement_data.cpp src/profile/profile_settings.cpp "${core[@]}")
+mapfile -t server_srcs < <(ls server/*.cpp | grep -v '^server/main.cpp$')
+
+run() {
+  local name=$1
+  mkdir -p "$out/corpus-$name" "$out/seeds-$name"
+  echo "== fuzz $name: ${seconds}s"
+  ASAN_OPTIONS=detect_leaks=1 "$out/$name" -max_total_time="$seconds" -max_len="$2" -print_final_stats=1 \
+    -timeout=10 "$out/corpus-$name" "$out/seeds-$name" 2>&1 | grep -v '^#[0-9].*\(NEW\|REDUCE\|pulse\)' || return 1
+}
+
+for t in "${targets[@]}"; do
+  case $t in
+    record)
+      build record_fuzz fuzz/record_fuzz.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
+      build make_seeds fuzz/make_seeds.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
+      "$out/make_seeds" "$out/seeds-record_fuzz"
+      run record_fuzz 70000 ;;
+    level)
+      build level_fuzz fuzz/level_fuzz.cpp "-lcrypto -lfmt -lSDL2" -- "${level_srcs[@]}"
+      mkdir -p "$out/seeds-level_fuzz"
+      cp assets/levels/*.json assets/terrain/*.json assets/profile.json "$out/seeds-level_fuzz/"
+      run level_fuzz 200000 ;;
+    server)
+      build server_fuzz fuzz/server_fuzz.cpp "-lcpp-httplib -lsqlite3 -lpq -lcrypto -lfmt -lpthread" -- "${server_srcs[@]}"
+      mkdir -p "$out/seeds-server_fuzz"
+      cp fuzz/server_seeds/* "$out/seeds-server_fuzz/"
+      run server_fuzz 20000 ;;
+    *) echo "fuzz: unknown target $t (record, level, server)" >&2; exit 2 ;;
+  esac
+done

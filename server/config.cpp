@@ -1,5 +1,8 @@
 #include "config.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -41,6 +44,11 @@ bool IsAchievementId(const std::string& s) {
     return true;
 }
 
+bool IsIpAddress(const std::string& s) {
+    unsigned char buf[sizeof(in6_addr)];
+    return inet_pton(AF_INET, s.c_str(), buf) == 1 || inet_pton(AF_INET6, s.c_str(), buf) == 1;
+}
+
 }  // namespace
 
 const std::vector<std::string>& RemoteConfigKeys() {
@@ -57,7 +65,11 @@ std::optional<Config> ParseConfig(const std::string& text, std::string& error) {
     }
     static const std::vector<std::string> known{"remoteConfig",       "authCodeSeconds", "tokenSeconds",
                                                 "clockOffsetSeconds", "operatorToken",   "achievements",
-                                                "workerThreads"};
+                                                "workerThreads",   "requestMillis",   "keepAliveMillis",
+                                                "maxConnections",  "maxConnectionsPerAddress",
+                                                "maxHeaderCount",  "maxHeaderBytes",  "trustedProxies",
+                                                "registrationsPerAddress", "registrationWindowSeconds",
+                                                "maxScoreCoins",   "maxScoreDistance"};
     for (const auto& [key, value] : j.items()) {
         if (std::find(known.begin(), known.end(), key) == known.end()) {
             error = fmt::format("config: unknown key \"{}\"", key);
@@ -77,6 +89,44 @@ std::optional<Config> ParseConfig(const std::string& text, std::string& error) {
     n = c.workerThreads;
     if (!ReadInt(j, "workerThreads", 1, 256, n, error)) return std::nullopt;
     c.workerThreads = static_cast<int>(n);
+    struct IntSetting {
+        const char* key;
+        int* field;
+        std::int64_t lo, hi;
+    };
+    const IntSetting ints[] = {
+        {"requestMillis", &c.requestMillis, 100, 600000},
+        {"keepAliveMillis", &c.keepAliveMillis, 0, 600000},
+        {"maxConnections", &c.maxConnections, 1, 4096},
+        {"maxConnectionsPerAddress", &c.maxConnectionsPerAddress, 1, 4096},
+        {"maxHeaderCount", &c.maxHeaderCount, 4, 1000},
+        {"maxHeaderBytes", &c.maxHeaderBytes, 256, 65536},
+        {"registrationsPerAddress", &c.registrationsPerAddress, 0, 1000000},
+        {"registrationWindowSeconds", &c.registrationWindowSeconds, 1, 7 * 24 * 3600},
+    };
+    for (const auto& s : ints) {
+        n = *s.field;
+        if (!ReadInt(j, s.key, s.lo, s.hi, n, error)) return std::nullopt;
+        *s.field = static_cast<int>(n);
+    }
+    if (!ReadInt(j, "maxScoreCoins", 0, std::numeric_limits<std::int64_t>::max(), c.maxScoreCoins, error))
+        return std::nullopt;
+    if (!ReadInt(j, "maxScoreDistance", 0, std::numeric_limits<std::int32_t>::max(), c.maxScoreDistance, error))
+        return std::nullopt;
+    if (j.contains("trustedProxies")) {
+        const Json& t = j.at("trustedProxies");
+        if (!t.is_array() || t.size() > 64) {
+            error = "config: \"trustedProxies\" must be a list of at most 64 IP addresses";
+            return std::nullopt;
+        }
+        for (const auto& a : t) {
+            if (!a.is_string() || !IsIpAddress(a.get<std::string>())) {
+                error = "config: \"trustedProxies\" entries are IP addresses such as \"127.0.0.1\"";
+                return std::nullopt;
+            }
+            c.trustedProxies.push_back(a.get<std::string>());
+        }
+    }
 
     if (j.contains("operatorToken")) {
         const Json& t = j.at("operatorToken");

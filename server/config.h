@@ -17,7 +17,26 @@ struct Config {
     std::int64_t clockOffsetSeconds = 0;  // moves GET /time (until an operator sets it through /admin/clock)
     std::string operatorToken;            // empty: the /admin endpoints are closed
     std::vector<std::string> achievements{"achievement_oopsie"};
-    int workerThreads = 32;  // request threads (and at most as many database connections)
+    int workerThreads = 32;  // requests processed at once (and at most as many database connections)
+
+    // The connection layer (see front.h).
+    int requestMillis = 10000;          // reading one whole request, head and body
+    int keepAliveMillis = 2000;         // an idle kept-alive connection (closed early when busy)
+    int maxConnections = 256;           // open connections in all
+    int maxConnectionsPerAddress = 64;  // open connections from one address
+    int maxHeaderCount = 64;
+    int maxHeaderBytes = 8192;  // request line and headers together
+    // Front proxies: their connections are not capped per address, and for requests they pass on
+    // the client's address is their X-Real-IP header.
+    std::vector<std::string> trustedProxies;
+
+    // New accounts per client address within the window; 0 turns the limit off.
+    int registrationsPerAddress = 10;
+    int registrationWindowSeconds = 600;
+
+    // Plausible score rows: coins and distances from 0 up to these.
+    std::int64_t maxScoreCoins = 1000000000;
+    std::int64_t maxScoreDistance = 1000000;
 };
 
 // The keys GET /config may carry.

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "config.h"
+#include "front.h"
 #include "limits.h"
 #include "service.h"
 #include "storage.h"
@@ -106,23 +107,25 @@ int main(int argc, char** argv) {
     }
 
     CloudService service(config, *storage);
-    httplib::Server server;
-    const auto threads = static_cast<std::size_t>(config.workerThreads);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    FrontLimits front;
+    front.requestMillis = config.requestMillis;
+    front.keepAliveMillis = config.keepAliveMillis;
+    front.maxHeadBytes = static_cast<std::size_t>(config.maxHeaderBytes);
+    front.maxHeaders = static_cast<std::size_t>(config.maxHeaderCount);
+    front.maxConnections = config.maxConnections;
+    front.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    front.handlerSlots = config.workerThreads;
+    front.trustedProxies = config.trustedProxies;
+    FrontServer server(front, &CloudService::BodyLimit);
     server.set_payload_max_length(limits::kMaxPayloadBytes);
     // Replies go out as header and body writes; without this each costs a delayed-ACK wait.
     server.set_tcp_nodelay(true);
-    server.set_read_timeout(10, 0);
-    server.set_write_timeout(10, 0);
-    // An idle kept-alive connection holds a request thread, and shutdown waits for it: keep it short.
-    server.set_keep_alive_timeout(2);
     // The library's default adds SO_REUSEPORT, which would let a second server bind the same port
     // and silently share its traffic; a taken port must be an error.
     server.set_socket_options([](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server.set_keep_alive_max_count(10000);
     service.Install(server);
 
     int port = opt.port;
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     } else if (!server.bind_to_port(opt.host, port)) {
         return Fail(fmt::format("cannot listen on {}:{}", opt.host, port));
     }
+    server.WidenBacklog(1024);
     const bool v6 = opt.host.find(':') != std::string::npos;
     std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", opt.host.c_str(), v6 ? "]" : "", port);
     std::fflush(stdout);

@@ -304,6 +304,22 @@ class PostgresStorage final : public Storage {
         });
     }
 
+    ReferralResult DbCreateReferral(const std::string& path, const std::vector<DbLeaf>& leaves,
+                                    const DbLeaf& claim) override {
+        return Transaction([&](Connection& c) {
+            // The record first, then the entry: every referral write takes them in this order.
+            LockPath(c, claim.path);
+            LockPath(c, path);
+            auto r = c.Exec("SELECT value FROM db_nodes WHERE path = $1", {Text(claim.path)});
+            const bool claimed = r.Rows() > 0;
+            if (claimed && r.Get(0, 0) != claim.value) return ReferralResult::ReferredElsewhere;
+            if (Occupied(c, path)) return ReferralResult::EntryExists;
+            Insert(c, leaves);
+            if (!claimed) Insert(c, {claim});
+            return ReferralResult::Created;
+        });
+    }
+
     void PutFile(const std::string& userId, const std::string& name, const std::string& bytes,
                  Millis now) override {
         Run([&](Connection& c) {

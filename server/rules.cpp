@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "limits.h"
 
 namespace rov::cloud {
@@ -54,7 +56,14 @@ Verdict CheckDbRead(std::string_view me, const Path& path) {
     return Verdict::Deny("you may read only users/RefDb/<your id>");
 }
 
-Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value) {
+std::string ReferralInviter(std::string_view me, const Path& path) {
+    if (path.size() == 5 && path[0] == "users" && path[1] == "RefDb" && path[2] != me && path[3] == "referrals" &&
+        path[4] == me)
+        return path[2];
+    return {};
+}
+
+Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value, const ScoreBounds& bounds) {
     if (value.is_null()) return Verdict::Deny("nothing is ever deleted; write a value");
     if (path.size() < 3 || path[0] != "users") return Verdict::Deny("path not writable");
     const std::string& table = path[1];
@@ -97,8 +106,14 @@ Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value) {
         if (owner != me) return Verdict::Deny("you may write only your own score rows");
         if (path.size() != 3) return Verdict::Deny("a score row is written whole");
         if (coins ? IsScoreRow(value, "currentCoins", FitsInt64)
-                  : IsScoreRow(value, "maxDistance", FitsInt32))
-            return Verdict::Allow();
+                  : IsScoreRow(value, "maxDistance", FitsInt32)) {
+            const auto n = value.at(coins ? "currentCoins" : "maxDistance").get<std::int64_t>();
+            const std::int64_t most = coins ? bounds.maxCoins : bounds.maxDistance;
+            if (n >= 0 && n <= most) return Verdict::Allow();
+            Verdict v;
+            v.refusal = {400, fmt::format("{} must be from 0 to {}", coins ? "currentCoins" : "maxDistance", most)};
+            return v;
+        }
         return Verdict::Deny(
             coins ? "row must be {\"currentCoins\": integer, \"firebaseUsername\": string}"
                   : "row must be {\"maxDistance\": 32-bit integer, \"firebaseUsername\": string}");

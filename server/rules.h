@@ -7,6 +7,7 @@
 //   users/DecUScores/<uid>                     {"currentCoins": long, "firebaseUsername": string}
 //   users/DecUMap<1..5>/<uid>                  {"maxDistance": int, "firebaseUsername": string}
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,20 @@ struct Verdict {
 
 using Path = std::vector<std::string>;
 
+// The plausible range of score rows (from the operator's config).
+struct ScoreBounds {
+    std::int64_t maxCoins = 1000000000;
+    std::int64_t maxDistance = 1000000;
+};
+
 Verdict CheckDbRead(std::string_view me, const Path& path);
-// `value` has already passed IsStorableValue or is null.
-Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value);
+// `value` has already passed IsStorableValue or is null. A well-formed score row outside `bounds`
+// is refused with 400.
+Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value, const ScoreBounds& bounds = {});
+
+// The referral entry a write creates: users/RefDb/<inviter>/referrals/<me>. Empty unless `path`
+// is such an entry under someone else's node.
+std::string ReferralInviter(std::string_view me, const Path& path);
 
 // The 19 save files a cloud account may hold.
 const std::array<std::string, 19>& SaveFileNames();

@@ -2,7 +2,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -19,7 +23,16 @@
 
 namespace rov::cloud {
 
+namespace {
+std::atomic<bool> gQuiet{false};
+}  // namespace
+
+void SetLogQuiet(bool quiet) {
+    gQuiet = quiet;
+}
+
 void LogLine(const std::string& line) {
+    if (gQuiet) return;
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     std::fprintf(stderr, "rovanta-cloud: %s\n", line.c_str());
@@ -77,13 +90,54 @@ std::string BearerToken(const Request& req) {
     return h.substr(7);
 }
 
+// New accounts per client address in a sliding window, kept in this process: each server behind
+// a front proxy counts its own share (the proxy's per-address rate limit is the shared one).
+class RegistrationLimiter {
+  public:
+    RegistrationLimiter(int perAddress, int windowSeconds) : most_(perAddress), windowMs_(windowSeconds * 1000LL) {}
+
+    // True (and the registration counted) when `address` is still within its allowance.
+    bool Admit(const std::string& address, Millis now) {
+        if (most_ <= 0) return true;
+        std::lock_guard lock(mutex_);
+        if (++calls_ % 1024 == 0) {
+            for (auto it = seen_.begin(); it != seen_.end();) {
+                Drop(it->second, now);
+                it = it->second.empty() ? seen_.erase(it) : std::next(it);
+            }
+        }
+        auto& times = seen_[address];
+        Drop(times, now);
+        if (static_cast<int>(times.size()) >= most_) return false;
+        times.push_back(now);
+        return true;
+    }
+
+  private:
+    void Drop(std::deque<Millis>& times, Millis now) const {
+        while (!times.empty() && times.front() <= now - windowMs_) times.pop_front();
+    }
+    const int most_;
+    const Millis windowMs_;
+    std::mutex mutex_;
+    std::map<std::string, std::deque<Millis>> seen_;
+    std::uint64_t calls_ = 0;
+};
+
 class Handlers {
   public:
-    Handlers(const Config& config, Storage& storage) : config_(config), storage_(storage) {}
+    Handlers(const Config& config, Storage& storage)
+        : config_(config),
+          storage_(storage),
+          registrations_(config.registrationsPerAddress, config.registrationWindowSeconds) {}
 
     // --- game services -------------------------------------------------------------------------
 
     void Register(const Request& req, Response& res) {
+        if (!registrations_.Admit(ClientAddress(req), NowMs())) {
+            res.set_header("Retry-After", std::to_string(config_.registrationWindowSeconds));
+            return Refuse(req, res, 429, "too many new accounts from your address; try again later");
+        }
         std::string displayName;
         if (!req.body.empty()) {
             Refusal why;
@@ -229,12 +283,25 @@ class Handlers {
         if (!value) return Refuse(req, res, why);
         if (!value->is_null() && !IsStorableValue(*value, limits::kMaxJsonDepth, why))
             return Refuse(req, res, why);
-        Verdict v = CheckDbWrite(account->userId, *path, *value);
+        Verdict v = CheckDbWrite(account->userId, *path, *value,
+                                 ScoreBounds{config_.maxScoreCoins, config_.maxScoreDistance});
         if (!v.allowed) return Refuse(req, res, v.refusal);
         if (!v.requireUser.empty() && !storage_.UserExists(v.requireUser))
             return Refuse(req, res, 403, "no such user");
         const std::string joined = JoinPath(*path);
         auto leaves = tree::Flatten(joined, *value);
+        if (const std::string inviter = ReferralInviter(account->userId, *path); !inviter.empty()) {
+            // An account is referred once, by one inviter: the entry is written together with the
+            // record of who that was, and an entry under a second inviter is refused.
+            const DbLeaf claim{"referredBy/" + account->userId, Json(inviter).dump()};
+            switch (storage_.DbCreateReferral(joined, leaves, claim)) {
+                case Storage::ReferralResult::Created: return SendJson(res, *value);
+                case Storage::ReferralResult::EntryExists:
+                    return Refuse(req, res, 403, "entry already exists and may not be rewritten");
+                case Storage::ReferralResult::ReferredElsewhere:
+                    return Refuse(req, res, 403, "this account was already referred by another player");
+            }
+        }
         if (v.mode == WriteMode::CreateIfAbsent) {
             if (!storage_.DbCreateIfAbsent(joined, leaves))
                 return Refuse(req, res, 403, "entry already exists and may not be rewritten");
@@ -400,6 +467,18 @@ class Handlers {
     }
 
   private:
+    // The client's address: the peer's, or for a request passed on by a trusted front proxy the
+    // address that proxy names in X-Real-IP.
+    std::string ClientAddress(const Request& req) const {
+        const auto& proxies = config_.trustedProxies;
+        if (std::find(proxies.begin(), proxies.end(), req.remote_addr) != proxies.end() &&
+            req.get_header_value_count("X-Real-IP") == 1) {
+            std::string forwarded = req.get_header_value("X-Real-IP");
+            if (!forwarded.empty() && forwarded.size() <= 64) return forwarded;
+        }
+        return req.remote_addr;
+    }
+
     std::optional<Account> Authenticate(const Request& req, Response& res, TokenKind kind) {
         std::string token = BearerToken(req);
         if (token.empty()) {
@@ -462,11 +541,24 @@ class Handlers {
 
     const Config& config_;
     Storage& storage_;
+    RegistrationLimiter registrations_;
 };
 
 using Method = void (Handlers::*)(const Request&, Response&);
 
 }  // namespace
+
+std::size_t CloudService::BodyLimit(std::string_view method, std::string_view path) {
+    auto starts = [&](std::string_view prefix) { return path.substr(0, prefix.size()) == prefix; };
+    if (method == "PUT") {
+        if (starts("/files/")) return limits::kMaxFileBytes;
+        if (starts("/db/")) return limits::kMaxDbBodyBytes;
+        return limits::kMaxSmallBodyBytes;
+    }
+    if (method == "POST") return path == "/analytics" ? limits::kMaxAnalyticsBodyBytes : limits::kMaxSmallBodyBytes;
+    if (method == "PATCH") return limits::kMaxSmallBodyBytes;
+    return 0;  // GET, HEAD, DELETE, OPTIONS: no body
+}
 
 void CloudService::Install(httplib::Server& server) {
     auto handlers = std::make_shared<Handlers>(config_, storage_);

@@ -1,6 +1,8 @@
 #pragma once
 // The HTTP surface of the backend. Stateless: every request is answered from the storage alone.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "config.h"
 #include "storage.h"
@@ -19,6 +21,9 @@ class CloudService {
 
     const Config& config() const { return config_; }
 
+    // The largest body a route takes, checked before any of it is read.
+    static std::size_t BodyLimit(std::string_view method, std::string_view path);
+
   private:
     Config config_;
     Storage& storage_;
@@ -26,5 +31,7 @@ class CloudService {
 
 // One line to standard error, whole even when request threads log at once.
 void LogLine(const std::string& line);
+// Drops every log line (the fuzzers run millions of refused requests).
+void SetLogQuiet(bool quiet);
 
 }  // namespace rov::cloud

@@ -317,6 +317,21 @@ class SqliteStorage final : public Storage {
         return true;
     }
 
+    ReferralResult DbCreateReferral(const std::string& path, const std::vector<DbLeaf>& leaves,
+                                    const DbLeaf& claim) override {
+        auto c = AcquireWriter();
+        WriteTransaction tx(*c);
+        Statement q(*c, "SELECT value FROM db_nodes WHERE path = ?1");
+        q.Bind(claim.path);
+        const bool claimed = q.Step();
+        if (claimed && q.Text(0) != claim.value) return ReferralResult::ReferredElsewhere;
+        if (Occupied(*c, path)) return ReferralResult::EntryExists;
+        Insert(*c, leaves);
+        if (!claimed) Insert(*c, {claim});
+        tx.Commit();
+        return ReferralResult::Created;
+    }
+
     void PutFile(const std::string& userId, const std::string& name, const std::string& bytes,
                  Millis now) override {
         auto c = AcquireWriter();

@@ -80,6 +80,13 @@ class Storage {
     // against every other writer. False when something was there.
     virtual bool DbCreateIfAbsent(const std::string& path, const std::vector<DbLeaf>& leaves) = 0;
 
+    // A referral entry and the invited account's record of who referred it, together: the entry at
+    // `path` is created only when nothing is stored there and the record at `claim.path` is absent
+    // or already names the same inviter (`claim.value`); the record is written with the entry.
+    enum class ReferralResult { Created, EntryExists, ReferredElsewhere };
+    virtual ReferralResult DbCreateReferral(const std::string& path, const std::vector<DbLeaf>& leaves,
+                                            const DbLeaf& claim) = 0;
+
     virtual void PutFile(const std::string& userId, const std::string& name, const std::string& bytes,
                          Millis now) = 0;
     virtual std::optional<std::string> GetFile(const std::string& userId, const std::string& name) = 0;

@@ -22,6 +22,7 @@
 #include "platform/services/dispatch.h"
 #include "platform/services/http_services.h"
 #include "platform/services/services.h"
+#include "profile/save_system.h"
 
 namespace rov::app {
 namespace {
@@ -60,6 +61,8 @@ int GameApp::Run(const Options& o) {
         return 1;
     }
     Application::persistentDataPath = dataDir;
+    // A save change cut short by a crash is finished (or was never begun) before anything loads.
+    SaveSystem::RecoverAtStart();
     Application::isEditor = o.dev;
     Application::ResetQuit();
     Prefs::Open(files::Join(dataDir, "prefs.json"));

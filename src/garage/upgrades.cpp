@@ -182,6 +182,8 @@ void UpgradableVehiclePart::BuyPart(UpgradePart part) {
     NewPlayer* player = garage::Player();
     PowerUpVehiclePart* power = PowerUpVehiclePart::instance.get();
     if (!player || !power) return;
+    // The vehicle file and the coins in the profile file are kept or lost together.
+    SaveSystem::Group together;
     if (!player->DebitCoins(price)) {
         Log::Warning("upgrade {}: {} coins could not be taken, nothing bought", typeOfPart, price);
         return;

@@ -73,6 +73,34 @@ class SaveSystem {
 
     // True while saving is blocked for the live profile.
     static bool Blocked();
+
+    // At start, before anything is loaded: finishes a change interrupted by a crash (a complete
+    // journal is written out whole; an incomplete one never touched a save file) and removes the
+    // temporary files of interrupted writes.
+    static void RecoverAtStart();
+    static std::string JournalPath();
+
+    // While one is open, local record writes are collected; Commit writes them through the
+    // journal so that a change spanning several files (an upgrade: the vehicle and the coins) is
+    // kept or lost whole. Main thread only; groups do not nest (an inner one joins the outer).
+    class Group {
+      public:
+        Group();
+        ~Group();  // commits when Commit was not called
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        SaveResult Commit();
+
+      private:
+        bool owner_ = false;
+        bool done_ = false;
+    };
 };
+
+// Says on screen, once until saving works again, that progress may not be kept. Also called by
+// the profile load when a damaged profile was set aside.
+void ShowSaveFailedNotice();
+void ResetSaveFailedNotice();  // saving worked again
+void ShowProfileSetAsideNotice();
 
 }  // namespace rov

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "platform/serial/record_codec.h"
 #include "profile/digests.h"
@@ -279,17 +280,19 @@ TEST_F(SaveSystemTest, UnreadableFilesLoadAsNoneAndAreMovedAside) {
         {"downloaded copy", "character2CLOUD.data", truncated,
          [] { return SaveSystemCloud::CloudLoadCharacter(2).has_value(); }},
     };
+    std::map<std::string, int> asides;  // a second damaged copy of a file goes beside the first
     for (const Case& c : cases) {
         ASSERT_TRUE(files::WriteAtomic(P(c.file), c.bytes));
+        const int n = ++asides[c.file];
+        const std::string aside = std::string(c.file) + ".corrupt" + (n == 1 ? "" : std::to_string(n));
         {
             LogCapture log;
             EXPECT_FALSE(c.loads()) << c.what;
             EXPECT_EQ(log.lines().size(), 1u) << c.what;
-            EXPECT_EQ(log.Count(std::string(c.file) + ".corrupt"), 1) << c.what;
+            EXPECT_EQ(log.Count(aside), 1) << c.what;
         }
         EXPECT_FALSE(Has(c.file)) << c.what;
-        EXPECT_EQ(Bytes(std::string(c.file) + ".corrupt"), c.bytes)
-            << c.what << ": the damaged save was not kept";
+        EXPECT_EQ(Bytes(aside), c.bytes) << c.what << ": the damaged save was not kept";
     }
     // The caller's default then goes in beside the kept copy.
     ASSERT_EQ(SaveSystem::Save(*player), SaveResult::Saved);

@@ -65,7 +65,9 @@ inline ::testing::Environment* const kPgEnvironment = ::testing::AddGlobalTestEn
 inline Json DefaultConfig() {
     return Json{{"operatorToken", kOperatorToken},
                 {"remoteConfig", {{"version_control_code", "1.2.0"}, {"useDaily", "yes"}}},
-                {"workerThreads", 8}};
+                {"workerThreads", 8},
+                // The suites register many players from one address; the limit has its own test.
+                {"registrationsPerAddress", 1000}};
 }
 
 class CloudTest : public ::testing::TestWithParam<Backend> {

@@ -104,6 +104,16 @@ std::vector<DbCase> DbCases() {
         {"A", "PUT", "users/RefDb/{A}/other", R"({"x":"y"})", 403},
         // A paid entry cannot be re-armed by the invited player.
         {"B", "PUT", "users/RefDb/{A}/referrals/{B}", yes, 403},
+        // B was referred by A: an entry under any other inviter is refused, now and later.
+        {"B", "PUT", "users/RefDb/{C}/referrals/{B}", yes, 403},
+        {"B", "PUT", "users/RefDb/{C}/referrals/{B}/rewardAvailable", R"("yes")", 403},
+        // A first referral of another account still goes through, once.
+        {"C", "PUT", "users/RefDb/{B}/referrals/{C}", yes, 200},
+        {"C", "PUT", "users/RefDb/{A}/referrals/{C}", yes, 403},
+        {"C", "PUT", "users/RefDb/{B}/referrals/{C}", yes, 403},
+        // The record of who referred whom is the server's own: no player reads or writes it.
+        {"B", "GET", "referredBy/{B}", "", 403},
+        {"B", "PUT", "referredBy/{B}", R"("{C}")", 403},
         // The own referral status.
         {"B", "PUT", "users/RefDb/{B}/referStatus", claimed, 200},
         {"B", "PUT", "users/RefDb/{B}/referStatus/claimedReferral", R"("yes")", 200},
@@ -111,9 +121,20 @@ std::vector<DbCase> DbCases() {
         {"B", "PUT", "users/RefDb/{B}/referStatus", "null", 403},
         {"B", "PUT", "users/RefDb/{B}/referStatus/other", R"("yes")", 403},
         // Score rows: own rows, whole, with the table's types.
-        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":123456789012,"firebaseUsername":"Ann"})",
-         200},
-        {"A", "PUT", "users/DecUScores/{A}", R"({"currentCoins":-5,"firebaseUsername":"Ann"})", 200},
+        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":123456789,"firebaseUsername":"Ann"})", 200},
+        {"A", "PUT", "users/DecUScores/{A}", R"({"currentCoins":0,"firebaseUsername":"Ann"})", 200},
+        // Score rows within the operator's bounds (the defaults: 10^9 coins, 10^6 m).
+        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":1000000000,"firebaseUsername":"Ann"})", 200},
+        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":1000000001,"firebaseUsername":"Ann"})", 400},
+        {"A", "PUT", "users/DecUScores/{A}", R"({"currentCoins":-5,"firebaseUsername":"Ann"})", 400},
+        {"A", "PUT", "users/DecUScores/{A}", R"({"currentCoins":-9223372036854775808,"firebaseUsername":"Ann"})",
+         400},
+        {"A", "PUT", "users/AllTimeScores/{A}", R"({"currentCoins":9223372036854775807,"firebaseUsername":"Ann"})",
+         400},
+        {"A", "PUT", "users/DecUMap2/{A}", R"({"maxDistance":1000000,"firebaseUsername":"Ann"})", 200},
+        {"A", "PUT", "users/DecUMap2/{A}", R"({"maxDistance":1000001,"firebaseUsername":"Ann"})", 400},
+        {"A", "PUT", "users/DecUMap2/{A}", R"({"maxDistance":-1,"firebaseUsername":"Ann"})", 400},
+        {"A", "PUT", "users/DecUMap2/{A}", R"({"maxDistance":-2147483648,"firebaseUsername":"Ann"})", 400},
         {"A", "PUT", "users/DecUMap6/{A}", R"({"maxDistance":1,"firebaseUsername":"Ann"})", 403},
         {"A", "PUT", "users/DecUMap0/{A}", R"({"maxDistance":1,"firebaseUsername":"Ann"})", 403},
         {"A", "PUT", "users/AllTimeScores/{B}", R"({"currentCoins":1,"firebaseUsername":"Ann"})", 403},

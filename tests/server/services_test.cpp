@@ -202,6 +202,43 @@ TEST_P(ServicesTest, RegistrationDrawsStableIdsAndDefaultNames) {
               Json({{"userId", named.userId}, {"displayName", "Ana Maria \u0218tefan"}}));
 }
 
+// New accounts are limited per client address; behind a trusted front proxy the address is the
+// one it names, and nobody else can name one.
+TEST_P(ServicesTest, RegistrationsAreLimitedPerAddress) {
+    Json config = DefaultConfig();
+    config["registrationsPerAddress"] = 3;
+    config["registrationWindowSeconds"] = 3600;
+    config["trustedProxies"] = {"127.0.0.9"};
+    ServerProcess* s = StartServer(config);
+    ASSERT_NE(s, nullptr);
+    auto registerVia = [&](const std::vector<std::string>& headers) {
+        const std::string body = "{}";
+        auto h = headers;
+        h.push_back("Content-Type: application/json");
+        return http_.Send("POST", s->url() + "/games/register", &body, h).status;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"first", {}, 200},
+        {"second", {}, 200},
+        {"third", {}, 200},
+        {"fourth from the same address", {}, 429},
+        {"an untrusted peer cannot name another address", {"X-Real-IP: 10.1.2.3"}, 429},
+        {"still refused", {}, 429},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(registerVia(c.headers), c.status);
+    }
+    // Signing in is not limited: an existing player keeps playing.
+    Reply r = http_.Post(s->url() + "/games/signin", R"({"accountId":"x","secret":"y"})");
+    EXPECT_EQ(r.status, 401);
+}
+
 TEST_P(ServicesTest, LeaderboardPageShowsTablesAndHighlightsTheUser) {
     ServerProcess* s = StartServer();
     ASSERT_NE(s, nullptr);
@@ -292,6 +329,11 @@ TEST(CloudProcess, BadArgumentsAndConfigsStopTheStartWithOneReason) {
         {"unknown remote key", {}, R"({"remoteConfig":{"useEverything":"yes"}})", "remoteConfig"},
         {"remote value not a string", {}, R"({"remoteConfig":{"useAds":true}})", "useAds"},
         {"bad achievement id", {}, R"({"achievements":["a b"]})", "achievement"},
+        {"negative score bound", {}, R"({"maxScoreCoins":-1})", "maxScoreCoins"},
+        {"distance bound past 32 bits", {}, R"({"maxScoreDistance":2147483648})", "maxScoreDistance"},
+        {"trusted proxy not an address", {}, R"({"trustedProxies":["nginx"]})", "trustedProxies"},
+        {"request deadline zero", {}, R"({"requestMillis":0})", "requestMillis"},
+        {"registration limit negative", {}, R"({"registrationsPerAddress":-1})", "registrationsPerAddress"},
     };
     int n = 0;
     for (const auto& c : cases) {

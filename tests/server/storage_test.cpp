@@ -2,6 +2,8 @@
 // sharing one database.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <barrier>
 #include <thread>
@@ -16,7 +18,10 @@ class StorageTest : public CloudTest {
     void SetUp() override {
         CloudTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        server_ = StartServer();
+        // Any int64 passes the bounds here: the storage must keep it exactly.
+        Json config = DefaultConfig();
+        config["maxScoreCoins"] = std::numeric_limits<std::int64_t>::max();
+        server_ = StartServer(config);
         ASSERT_NE(server_, nullptr);
         a_ = NewPlayer(*server_, "Ann");
         b_ = NewPlayer(*server_, "Bob");
@@ -80,7 +85,7 @@ TEST_P(StorageTest, ScoreRowsKeepExactTypesAndAreReplacedWhole) {
               200);
     ASSERT_EQ(http_
                   .Put(Db("users/AllTimeScores/" + b_.userId),
-                       R"({"currentCoins":-7,"firebaseUsername":"Bob"})", b_.idToken)
+                       R"({"currentCoins":7,"firebaseUsername":"Bob"})", b_.idToken)
                   .status,
               200);
     Json row = Admin(all);
@@ -94,7 +99,7 @@ TEST_P(StorageTest, ScoreRowsKeepExactTypesAndAreReplacedWhole) {
     ASSERT_EQ(http_.Put(Db(all), R"({"currentCoins":5,"firebaseUsername":"Ann 2"})", a_.idToken).status, 200);
     EXPECT_EQ(Admin("users/AllTimeScores"),
               Json({{a_.userId, {{"currentCoins", 5}, {"firebaseUsername", "Ann 2"}}},
-                    {b_.userId, {{"currentCoins", -7}, {"firebaseUsername", "Bob"}}}}));
+                    {b_.userId, {{"currentCoins", 7}, {"firebaseUsername", "Bob"}}}}));
 }
 
 TEST_P(StorageTest, StateOutlivesTheServerProcess) {

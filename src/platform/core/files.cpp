@@ -116,15 +116,30 @@ bool Remove(const std::string& path) {
 }
 
 std::string MoveAside(const std::string& path) {
-    std::string aside = path + ".corrupt";
-    if (::rename(path.c_str(), aside.c_str()) != 0) return {};
-    return aside;
+    // PATH.corrupt, then PATH.corrupt2, PATH.corrupt3...: an earlier copy is never replaced. The
+    // hard link fails when the name is taken, so two processes cannot pick the same one.
+    for (int n = 1; n <= 1000; ++n) {
+        std::string aside = path + ".corrupt" + (n == 1 ? std::string() : std::to_string(n));
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: the same order, checked by name.
+        std::error_code ec;
+        if (std::filesystem::exists(aside, ec)) continue;
+        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        return {};
+    }
+    return {};
 }
 
 bool EnsureWritableDirectory(const std::string& dir, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec && !std::filesystem::is_directory(dir)) {
+    // The non-throwing check: a folder below one we may not enter cannot even be looked at.
+    std::error_code statError;
+    if (ec && !std::filesystem::is_directory(dir, statError)) {
         if (error) *error = "cannot create data directory " + dir + ": " + ec.message();
         return false;
     }

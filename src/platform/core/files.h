@@ -26,8 +26,9 @@ std::optional<std::string> ReadText(const std::string& path, size_t maxBytes = S
 
 bool Exists(const std::string& path);
 bool Remove(const std::string& path);
-// Moves an undecodable file aside as PATH.corrupt (replacing an older one) so a default written
-// next never destroys the only copy. Returns the new path, or empty on failure.
+// Moves an undecodable file aside as PATH.corrupt (PATH.corrupt2, 3... when taken: an older copy
+// is never replaced) so a default written next never destroys the only copy. Returns the new
+// path, or empty on failure.
 std::string MoveAside(const std::string& path);
 // Creates the folder and its parents; false with a reason when it cannot, or it is not writable.
 bool EnsureWritableDirectory(const std::string& dir, std::string* error = nullptr);

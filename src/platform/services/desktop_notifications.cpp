@@ -148,7 +148,7 @@ struct DesktopLocalNotifications::State {
         nextId = next;
     }
 
-    void ShowToast(const ScheduledNotification& latest, int others) {
+    void ShowToast(const ScheduledNotification& latest, int others, const char* corner = "Reminder") {
         Remove(toast.get());
         Canvas* c = EnsureCanvas(canvas, "ToastCanvas", kToastOrder);
         if (!c) return;
@@ -173,7 +173,7 @@ struct DesktopLocalNotifications::State {
         message->resizeTextForBestFit = true;
         message->resizeTextMinSize = 18;
         message->resizeTextMaxSize = 28;
-        ui::MakeText(t, "NotificationWhen", others > 0 ? "+" + std::to_string(others) + " more" : "Reminder",
+        ui::MakeText(t, "NotificationWhen", others > 0 ? "+" + std::to_string(others) + " more" : std::string(corner),
                      24, style::kMuted, TextAnchor::MiddleRight, ui::kTopRight, {-30, -26}, {220, 48});
 
         float hold = std::max(0.0f, settings.toastSeconds);
@@ -206,6 +206,15 @@ DesktopLocalNotifications::DesktopLocalNotifications(DesktopNotificationSettings
 }
 
 DesktopLocalNotifications::~DesktopLocalNotifications() = default;
+
+bool DesktopLocalNotifications::ShowNotice(const std::string& title, const std::string& message) {
+    if (!Engine::TryCurrent()) return false;
+    ScheduledNotification n;
+    n.notification.title = title;
+    n.notification.message = message;
+    state_->ShowToast(n, 0, "");
+    return true;
+}
 
 std::string DesktopLocalNotifications::FilePath() const {
     return state_->path;

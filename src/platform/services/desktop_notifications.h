@@ -46,6 +46,8 @@ class DesktopLocalNotifications final : public LocalNotifications {
     int Schedule(const LocalNotification& notification) override;
     void CancelAll() override;
     std::vector<ScheduledNotification> Scheduled() const override;
+    // The same toast, at once (texts "NotificationTitle" and "NotificationMessage").
+    bool ShowNotice(const std::string& title, const std::string& message) override;
 
     struct State;
 

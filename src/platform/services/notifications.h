@@ -30,6 +30,12 @@ public:
     // Cancels every pending notification of the application.
     virtual void CancelAll() = 0;
     virtual std::vector<ScheduledNotification> Scheduled() const = 0;
+    // A short notice on screen now (a toast); false where the platform has none to show.
+    virtual bool ShowNotice(const std::string& title, const std::string& message) {
+        (void)title;
+        (void)message;
+        return false;
+    }
 };
 
 }  // namespace rov
