@@ -112,6 +112,7 @@ int GameApp::Run(const Options& o) {
         HttpServicesOptions http;
         // --account picks one of several device accounts kept side by side (tests, shared PCs).
         if (!o.account.empty()) http.accountFile = files::Join(dataDir, "device-account-" + o.account + ".json");
+        http.transport.caFile = o.backendCa;
         services = MakeHttpServices(o.backend, dataDir, http);
     }
     DesktopServiceSettings desktop;

@@ -24,13 +24,14 @@ const char* Usage() {
     return "usage: rovanta [--data-dir DIR] [--backend URL|offline] [--account ID] [--lang English|Romanian]\n"
            "               [--dev] [--headless] [--scene NAME] [--play LEVEL:VEHICLE:CHARACTER]\n"
            "               [--script FILE] [--seconds S] [--screenshot FILE.png] [--size WxH]\n"
-           "               [--link URL] [--seed N] [--version]\n"
+           "               [--link URL] [--seed N] [--backend-ca FILE] [--version]\n"
            "  --headless      no window and no sound; frames of 1/60 s as fast as possible\n"
            "                  (without --seconds or --script it runs 10 simulated seconds)\n"
            "  --play L:V:C    with --dev: start level L with vehicle tile V and driver C\n"
            "  --script FILE   drive the game through its own buttons, one command a line\n"
            "  --screenshot F  write the last frame as a PNG\n"
            "  --backend URL   play against that cloud backend (\"offline\": without one)\n"
+           "  --backend-ca F  also trust the certificates in F for an https backend (a private CA)\n"
            "  --link URL      start as if opened through that invitation link\n";
 }
 
@@ -45,6 +46,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     std::map<std::string, Setter> withValue = {
         {"--data-dir", [&](const std::string& v) { o.dataDir = v; return std::string(); }},
         {"--backend", [&](const std::string& v) { o.backend = v; return std::string(); }},
+        {"--backend-ca", [&](const std::string& v) { o.backendCa = v; return std::string(); }},
         {"--account",
          [&](const std::string& v) {
              // It names a file in the data folder: letters, digits, '-' and '_' only.

@@ -13,6 +13,7 @@ struct PlaySpec {
 struct Options {
     std::string dataDir;           // empty = the default data folder
     std::string backend;           // URL, "offline" or empty (offline)
+    std::string backendCa;         // certificates to trust for an https backend; empty: the system's
     std::string account;
     std::string lang;              // "English", "Romanian" or empty (the device's)
     bool dev = false;

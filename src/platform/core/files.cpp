@@ -117,7 +117,10 @@ bool Remove(const std::string& path) {
 
 std::string MoveAside(const std::string& path) {
     // PATH.corrupt, then PATH.corrupt2, PATH.corrupt3...: an earlier copy is never replaced. The
-    // hard link fails when the name is taken, so two processes cannot pick the same one.
+    // hard link fails when the name is taken, so two processes cannot pick the same one. A folder
+    // in the way is no damaged file: it stays where it is.
+    std::error_code dirCheck;
+    if (std::filesystem::is_directory(path, dirCheck)) return {};
     for (int n = 1; n <= 1000; ++n) {
         std::string aside = path + ".corrupt" + (n == 1 ? std::string() : std::to_string(n));
         if (::link(path.c_str(), aside.c_str()) == 0) {

@@ -70,6 +70,7 @@ TEST_F(PrefsTest, InterruptedWriteLeavesOldOrNewContent) {
 
 TEST_F(PrefsTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
     const char* bad[] = {"{not json", "[1,2,3]", "{\"k\": 5}", "{\"k\": {\"i\": \"text\"}}", ""};
+    int round = 0;
     for (const char* content : bad) {
         Prefs::Close();
         ASSERT_TRUE(files::WriteAtomic(file, std::string(content)));
@@ -77,9 +78,11 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
         Prefs::Open(file);
         EXPECT_EQ(log.Count("damaged"), 1) << content;
         EXPECT_EQ(Prefs::GetInt("k", 9), 9);
-        EXPECT_EQ(files::ReadText(file + ".corrupt").value_or(""), content);
+        // Each damaged copy beside the earlier ones: .corrupt, .corrupt2, ...
+        const std::string aside = file + ".corrupt" + (++round == 1 ? "" : std::to_string(round));
+        EXPECT_EQ(files::ReadText(aside).value_or(""), content);
         Prefs::SetInt("k", 1);
-        EXPECT_EQ(files::ReadText(file + ".corrupt").value_or(""), content);  // the copy stays
+        EXPECT_EQ(files::ReadText(aside).value_or(""), content);  // the copy stays
     }
 }
 

@@ -2,6 +2,8 @@
 // Shared pieces of the http service tests: a real rovanta-cloud per suite, and a stub listener
 // for replies the real server never gives (silence, a held reply, an oversized body).
 #include <arpa/inet.h>
+
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +43,7 @@ class Cloud {
             config["remoteConfig"] = {
                 {"version_control_code", "1.2.0"}, {"useDaily", "yes"}, {"useAds", "no"}};
         config["workerThreads"] = 8;
+        config["maxScoreCoins"] = std::numeric_limits<std::int64_t>::max();  // exact int64 round trips
         cloudtest::WriteFile(dir_ / "config.json", config.dump());
         ok_ = server_.Start(CloudBinary(),
                             {"--listen", "127.0.0.1:0", "--db", "sqlite:" + (dir_ / "cloud.sqlite"),
