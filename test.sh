@@ -8,3 +8,10 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 jobs=$(nproc 2>/dev/null || echo 2)
 cd build
 ctest --output-on-failure -j "$jobs" --timeout 600
+cd ..
+# A short fuzz run (10 s per target) where clang's fuzzer runtime is installed.
+if fuzz/run.sh --available; then
+  fuzz/run.sh 10
+else
+  echo "test.sh: clang's fuzzer runtime is not installed; the fuzz run is skipped"
+fi

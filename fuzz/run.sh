@@ -8,7 +8,17 @@
 # summary per target, whose last "#N" line is the number of inputs run. Exits non-zero when a
 # target does not build or finds a fault.
 set -euo pipefail
+trap 'echo "fuzz: failed (line $LINENO)" >&2' ERR
 cd "$(dirname "$0")/.."
+# --available: exit 0 when clang and its fuzzer runtime can build a fuzzer here, 1 otherwise.
+if [ "${1:-}" = --available ]; then
+  command -v "${CXX_FUZZ:-clang++}" >/dev/null 2>&1 || exit 1
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
+  "${CXX_FUZZ:-clang++}" -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1 && ok=0 || ok=1
+  rm -rf "$probe"
+  exit $ok
+fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
@@ -42,13 +52,14 @@ compile() {
 }
 objs() { for s in "$@"; do echo "$out/obj/$(echo "$s" | tr / _).o"; done; }
 
-# link NAME MAIN_SOURCE LIBS -- SOURCE...
+# build NAME MAIN_SOURCE LIBS -- SOURCE...  (a fuzzer; FUZZ_MAIN=0 for a plain program)
 build() {
-  local name=$1 main=$2 libs=$3
+  local name=$1 main=$2 libs=$3 driver=-fsanitize=fuzzer
   shift 4
+  [ "${FUZZ_MAIN:-1}" = 1 ] || driver=
   compile "$main" "$@"
   # shellcheck disable=SC2046,SC2086
-  "$CXX" "${common[@]}" -fsanitize=fuzzer $(objs "$main" "$@") $libs -o "$out/$name"
+  "$CXX" "${common[@]}" $driver $(objs "$main" "$@") $libs -o "$out/$name"
 }
 
 core=(src/platform/core/*.cpp)
@@ -63,14 +74,15 @@ run() {
   mkdir -p "$out/corpus-$name" "$out/seeds-$name"
   echo "== fuzz $name: ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 "$out/$name" -max_total_time="$seconds" -max_len="$2" -print_final_stats=1 \
-    -timeout=10 "$out/corpus-$name" "$out/seeds-$name" 2>&1 | grep -v '^#[0-9].*\(NEW\|REDUCE\|pulse\)' || return 1
+    -timeout=10 -artifact_prefix="$out/" "$out/corpus-$name" "$out/seeds-$name" 2>&1 | grep -v -e '^#[0-9].*\(NEW\|REDUCE\|pulse\)' -e 'NEW_FUNC' || return 1
 }
 
 for t in "${targets[@]}"; do
   case $t in
     record)
       build record_fuzz fuzz/record_fuzz.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
-      build make_seeds fuzz/make_seeds.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
+      FUZZ_MAIN=0 build make_seeds fuzz/make_seeds.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
+      mkdir -p "$out/seeds-record_fuzz"
       "$out/make_seeds" "$out/seeds-record_fuzz"
       run record_fuzz 70000 ;;
     level)

@@ -20,6 +20,8 @@ PACKAGES=(
   ccache
   # fuzzing the save codec with libFuzzer
   clang
+  # libFuzzer's runtime for clang, and the front proxy of the deployment test (with openssl for its certificate)
+  libfuzzer-14-dev nginx openssl
 )
 
 missing=()
