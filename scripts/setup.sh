@@ -20,8 +20,9 @@ PACKAGES=(
   ccache
   # fuzzing the save codec with libFuzzer
   clang
-  # libFuzzer's runtime for clang, and the front proxy of the deployment test (with openssl for its certificate)
-  libfuzzer-14-dev nginx openssl
+  # libFuzzer's runtime for clang; the front proxy of the deployment test (openssl makes its
+  # certificate, python3 plays its slow clients)
+  libfuzzer-14-dev nginx openssl python3
 )
 
 missing=()
