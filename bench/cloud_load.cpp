@@ -1,6 +1,10 @@
 // Load on the cloud backend over loopback: score-row writes and profile uploads from 32 concurrent
 // clients, on SQLite, on PostgreSQL, and with two server processes sharing PostgreSQL. A fixed
 // number of requests per client, so the run ends by itself; prints throughput and latencies.
+// Beside each score-row figure stands its floor, measured in the same run: the same rows written
+// straight into the database (SQLite in WAL with synchronous=FULL, writers queued in the process
+// as the server queues them; PostgreSQL with fsync on, one connection per client), one
+// transaction each with the statements the server runs, and the ratio of the two.
 //   bench_cloud_load [--clients N] [--requests N] [--profile-bytes N] [--no-postgres]
 // The server binary is found beside this one (or in $ROVANTA_CLOUD_BINARY).
 #include <algorithm>
@@ -12,6 +16,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <mutex>
 
 #include "../tests/server/harness.h"
 
@@ -90,8 +99,107 @@ void Print(const std::string& setup, const std::string& workload, const Figures&
     std::fflush(stdout);
 }
 
-bool RunSetup(const std::string& name, const std::string& db, int servers, const Options& o, TempDir& dir) {
-    WriteFile(dir / "config.json", R"({"workerThreads": 40})");
+const char* const kTables[] = {"AllTimeScores", "DecUScores", "DecUMap1", "DecUMap2",
+                               "DecUMap3",      "DecUMap4",   "DecUMap5"};
+
+// The leaves of client c's i-th score row, as the server stores them.
+std::vector<std::pair<std::string, std::string>> RowLeaves(int c, int i, std::string& row) {
+    const bool coins = i % 7 < 2;
+    row = std::string("users/") + kTables[i % 7] + "/load-user-" + std::to_string(c);
+    return {{row + (coins ? "/currentCoins" : "/maxDistance"), std::to_string(1000 + i)},
+            {row + "/firebaseUsername", "\"Load " + std::to_string(c) + "\""}};
+}
+
+void PrintFloor(const std::string& setup, const Figures& floor, const Figures& served) {
+    const double fw = floor.requests / floor.seconds, sw = served.requests / served.seconds;
+    std::printf("%-34s %-16s %7d req %6d fail %9.0f req/s   p50 %7.2f ms   p99 %7.2f ms\n", setup.c_str(),
+                "floor (direct)", floor.requests, floor.failures, fw, floor.p50ms, floor.p99ms);
+    std::printf("%-34s %-16s writes/s floor/served %.2fx   p99 served/floor %.2fx\n", setup.c_str(), "ratio",
+                fw / sw, served.p99ms / std::max(floor.p99ms, 1e-3));
+    std::fflush(stdout);
+}
+
+bool SqliteExec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Score rows straight into a fresh SQLite file.
+Figures SqliteFloor(const std::string& path, int clients, int requests) {
+    sqlite3* setup = nullptr;
+    sqlite3_open(path.c_str(), &setup);
+    SqliteExec(setup, "PRAGMA journal_mode=WAL");
+    SqliteExec(setup, "CREATE TABLE IF NOT EXISTS db_nodes(path TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    sqlite3_close(setup);
+    std::vector<sqlite3*> conns(static_cast<std::size_t>(clients));
+    for (auto& db : conns) {
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        SqliteExec(db, "PRAGMA journal_mode=WAL");
+        SqliteExec(db, "PRAGMA synchronous=FULL");
+    }
+    std::mutex writer;
+    Figures f = Measure(clients, requests, [&](Http&, int c, int i) -> long {
+        sqlite3* db = conns[static_cast<std::size_t>(c)];
+        std::string row;
+        auto leaves = RowLeaves(c, i, row);
+        std::lock_guard lock(writer);
+        bool ok = SqliteExec(db, "BEGIN IMMEDIATE");
+        auto run = [&](const char* sql, std::initializer_list<std::string> binds) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+            int k = 1;
+            for (const auto& b : binds) sqlite3_bind_text(st, k++, b.c_str(), -1, SQLITE_TRANSIENT);
+            bool done = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_finalize(st);
+            return done;
+        };
+        ok = ok && run("DELETE FROM db_nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)", {row, row + "/", row + "0"});
+        ok = ok && run("DELETE FROM db_nodes WHERE path = ?1", {std::string("users")});
+        ok = ok && run("DELETE FROM db_nodes WHERE path = ?1", {row.substr(0, row.rfind('/'))});
+        for (const auto& [p, v] : leaves) ok = ok && run("INSERT INTO db_nodes(path, value) VALUES(?1, ?2)", {p, v});
+        ok = SqliteExec(db, ok ? "COMMIT" : "ROLLBACK") && ok;
+        return ok ? 200 : 500;
+    });
+    for (auto* db : conns) sqlite3_close(db);
+    return f;
+}
+
+// Score rows straight into a PostgreSQL database, one connection per client.
+Figures PostgresFloor(const std::string& conninfo, int clients, int requests) {
+    std::vector<PGconn*> conns(static_cast<std::size_t>(clients));
+    for (auto& c : conns) c = PQconnectdb(conninfo.c_str());
+    PQclear(PQexec(conns[0], "CREATE TABLE IF NOT EXISTS db_nodes(path TEXT COLLATE \"C\" PRIMARY KEY, value TEXT NOT NULL)"));
+    Figures f = Measure(clients, requests, [&](Http&, int c, int i) -> long {
+        PGconn* db = conns[static_cast<std::size_t>(c)];
+        std::string row;
+        auto leaves = RowLeaves(c, i, row);
+        auto run = [&](const char* sql, std::vector<std::string> binds) {
+            std::vector<const char*> values;
+            for (const auto& b : binds) values.push_back(b.c_str());
+            PGresult* r = PQexecParams(db, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                       nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+            PQclear(r);
+            return ok;
+        };
+        bool ok = run("BEGIN", {});
+        ok = ok && run("DELETE FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) OR path = ANY($4::text[])",
+                       {row, row + "/", row + "0", "{users," + row.substr(0, row.rfind('/')) + "}"});
+        ok = ok && run("INSERT INTO db_nodes(path, value) VALUES ($1, $2), ($3, $4)",
+                       {leaves[0].first, leaves[0].second, leaves[1].first, leaves[1].second});
+        ok = run(ok ? "COMMIT" : "ROLLBACK", {}) && ok;
+        return ok ? 200 : 500;
+    });
+    for (auto* c : conns) PQfinish(c);
+    return f;
+}
+
+// Returns the score-row figures of the setup (requests 0 when it did not run).
+Figures RunSetup(const std::string& name, const std::string& db, int servers, const Options& o, TempDir& dir) {
+    // Registrations come from one address here, far beyond the limit meant for players.
+    // ROVANTA_LOAD_CONFIG replaces the config (e.g. to compare with an older server).
+    const char* config = std::getenv("ROVANTA_LOAD_CONFIG");
+    WriteFile(dir / "config.json", config ? config : R"({"workerThreads": 40, "registrationsPerAddress": 0})");
     std::vector<std::unique_ptr<ServerProcess>> procs;
     for (int i = 0; i < servers; ++i) {
         auto s = std::make_unique<ServerProcess>();
@@ -100,7 +208,7 @@ bool RunSetup(const std::string& name, const std::string& db, int servers, const
                       {"--listen", "127.0.0.1:0", "--db", db, "--config", dir / "config.json"},
                       dir / ("server" + std::to_string(i) + ".log"), error)) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-            return false;
+            return {};
         }
         procs.push_back(std::move(s));
     }
@@ -113,14 +221,12 @@ bool RunSetup(const std::string& name, const std::string& db, int servers, const
                                        "Load " + std::to_string(c), players[static_cast<std::size_t>(c)]);
             if (!error.empty()) {
                 std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-                return false;
+                return {};
             }
         }
     }
     auto url = [&](int c) { return procs[static_cast<std::size_t>(c) % procs.size()]->url(); };
 
-    static const char* const kTables[] = {"AllTimeScores", "DecUScores", "DecUMap1", "DecUMap2",
-                                          "DecUMap3",      "DecUMap4",   "DecUMap5"};
     Figures rows = Measure(o.clients, o.requests, [&](Http& http, int c, int i) {
         const Player& p = players[static_cast<std::size_t>(c)];
         const std::string table = kTables[i % 7];
@@ -142,7 +248,7 @@ bool RunSetup(const std::string& name, const std::string& db, int servers, const
             .status;
     });
     Print(name, "profile uploads", uploads);
-    return true;
+    return rows;
 }
 
 }  // namespace
@@ -180,7 +286,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         TempDir dir("rovanta-load");
-        ok = RunSetup("SQLite (WAL, synchronous=FULL)", "sqlite:" + dir / "load.sqlite", 1, o, dir) && ok;
+        const std::string name = "SQLite (WAL, synchronous=FULL)";
+        Figures served = RunSetup(name, "sqlite:" + dir / "load.sqlite", 1, o, dir);
+        ok = served.requests > 0 && ok;
+        Figures floor = SqliteFloor(dir / "floor.sqlite", o.clients, o.requests);
+        if (served.requests > 0) PrintFloor(name, floor, served);
     }
     if (o.postgres) {
         PgCluster cluster;
@@ -190,6 +300,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "PostgreSQL skipped: %s\n", error.c_str());
             return ok ? 0 : 1;
         }
+        std::string floorDb = cluster.CreateDatabase("floor", error);
+        Figures floor = floorDb.empty() ? Figures{} : PostgresFloor(floorDb, o.clients, o.requests);
+        double oneServer = 0;
         for (int servers : {1, 2}) {
             TempDir dir("rovanta-load");
             std::string db = cluster.CreateDatabase("load" + std::to_string(servers), error);
@@ -197,9 +310,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
-            ok = RunSetup(servers == 1 ? "PostgreSQL, 1 server" : "PostgreSQL, 2 servers sharing it", db,
-                          servers, o, dir) &&
-                 ok;
+            const std::string name = servers == 1 ? "PostgreSQL, 1 server" : "PostgreSQL, 2 servers sharing it";
+            Figures served = RunSetup(name, db, servers, o, dir);
+            ok = served.requests > 0 && ok;
+            if (served.requests == 0) continue;
+            if (floor.requests > 0) PrintFloor(name, floor, served);
+            const double rate = served.requests / served.seconds;
+            if (servers == 1) oneServer = rate;
+            else if (oneServer > 0)
+                std::printf("%-34s %-16s 2 servers / 1 server %.2fx (%u cores)\n", "PostgreSQL", "scaling",
+                            rate / oneServer, std::thread::hardware_concurrency());
         }
     }
     curl_global_cleanup();
