@@ -2,7 +2,12 @@
 // so every write transaction runs alone and read-then-write steps cannot interleave.
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <string_view>
 #include <unordered_map>
 
@@ -301,45 +306,48 @@ class SqliteStorage final : public Storage {
     }
 
     void DbReplace(const std::string& path, const std::vector<DbLeaf>& leaves) override {
-        auto c = AcquireWriter();
-        WriteTransaction tx(*c);
-        Clear(*c, path);
-        Insert(*c, leaves);
-        tx.Commit();
+        GroupWrite([&](Connection& c) {
+            Clear(c, path);
+            Insert(c, leaves);
+            return true;
+        });
     }
 
     bool DbCreateIfAbsent(const std::string& path, const std::vector<DbLeaf>& leaves) override {
-        auto c = AcquireWriter();
-        WriteTransaction tx(*c);
-        if (Occupied(*c, path)) return false;
-        Insert(*c, leaves);
-        tx.Commit();
-        return true;
+        return GroupWrite([&](Connection& c) {
+            if (Occupied(c, path)) return false;
+            Insert(c, leaves);
+            return true;
+        });
     }
 
     ReferralResult DbCreateReferral(const std::string& path, const std::vector<DbLeaf>& leaves,
                                     const DbLeaf& claim) override {
-        auto c = AcquireWriter();
-        WriteTransaction tx(*c);
-        Statement q(*c, "SELECT value FROM db_nodes WHERE path = ?1");
-        q.Bind(claim.path);
-        const bool claimed = q.Step();
-        if (claimed && q.Text(0) != claim.value) return ReferralResult::ReferredElsewhere;
-        if (Occupied(*c, path)) return ReferralResult::EntryExists;
-        Insert(*c, leaves);
-        if (!claimed) Insert(*c, {claim});
-        tx.Commit();
-        return ReferralResult::Created;
+        return GroupWrite([&](Connection& c) {
+            bool claimed = false;
+            {
+                Statement q(c, "SELECT value FROM db_nodes WHERE path = ?1");
+                q.Bind(claim.path);
+                claimed = q.Step();
+                if (claimed && q.Text(0) != claim.value) return ReferralResult::ReferredElsewhere;
+            }
+            if (Occupied(c, path)) return ReferralResult::EntryExists;
+            Insert(c, leaves);
+            if (!claimed) Insert(c, {claim});
+            return ReferralResult::Created;
+        });
     }
 
     void PutFile(const std::string& userId, const std::string& name, const std::string& bytes,
                  Millis now) override {
-        auto c = AcquireWriter();
-        Statement s(*c,
-                    "INSERT INTO files(user_id, name, data, updated_at) VALUES(?1, ?2, ?3, ?4) "
-                    "ON CONFLICT(user_id, name) DO UPDATE SET data = excluded.data, updated_at = "
-                    "excluded.updated_at");
-        s.Bind(userId).Bind(name).BindBlob(bytes).Bind(now).Run();
+        GroupWrite([&](Connection& c) {
+            Statement s(c,
+                        "INSERT INTO files(user_id, name, data, updated_at) VALUES(?1, ?2, ?3, ?4) "
+                        "ON CONFLICT(user_id, name) DO UPDATE SET data = excluded.data, updated_at = "
+                        "excluded.updated_at");
+            s.Bind(userId).Bind(name).BindBlob(bytes).Bind(now).Run();
+            return true;
+        });
     }
 
     std::optional<std::string> GetFile(const std::string& userId, const std::string& name) override {
@@ -396,6 +404,62 @@ class SqliteStorage final : public Storage {
         return WriterLease{std::move(lock), pool_.Acquire()};
     }
 
+    // Group commit for the frequent writes (database rows, files): writers that arrive while one
+    // transaction commits wait together, and the first of them runs all their changes in the next
+    // transaction, each in a savepoint of its own, with one commit (one sync of the log) for all.
+    // Each caller returns only once its change is committed; a change that fails is rolled back
+    // alone and its caller gets the error; a failed commit fails every change of the group.
+    struct GroupOp {
+        std::function<void(Connection&)> run;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    template <class F>
+    auto GroupWrite(F&& f) -> decltype(f(std::declval<Connection&>())) {
+        using R = decltype(f(std::declval<Connection&>()));
+        std::optional<R> result;
+        GroupOp op;
+        op.run = [&](Connection& c) { result.emplace(f(c)); };
+        std::unique_lock lock(groupMutex_);
+        group_.push_back(&op);
+        groupChanged_.wait(lock, [&] { return op.done || !groupLeader_; });
+        if (!op.done) {
+            groupLeader_ = true;
+            std::vector<GroupOp*> batch;
+            batch.swap(group_);
+            lock.unlock();
+            RunGroup(batch);
+            lock.lock();
+            for (auto* o : batch) o->done = true;
+            groupLeader_ = false;
+            groupChanged_.notify_all();
+        }
+        lock.unlock();
+        if (op.error) std::rethrow_exception(op.error);
+        return std::move(*result);
+    }
+    void RunGroup(const std::vector<GroupOp*>& batch) {
+        auto c = AcquireWriter();
+        try {
+            WriteTransaction tx(*c);
+            for (auto* o : batch) {
+                c->Exec("SAVEPOINT one_write");
+                try {
+                    o->run(*c);
+                    c->Exec("RELEASE one_write");
+                } catch (...) {
+                    o->error = std::current_exception();
+                    c->Exec("ROLLBACK TO one_write");
+                    c->Exec("RELEASE one_write");
+                }
+            }
+            tx.Commit();
+        } catch (const std::exception& e) {
+            for (auto* o : batch)
+                if (!o->error) o->error = std::make_exception_ptr(StorageError(std::string("commit failed: ") + e.what()));
+        }
+    }
+
     static std::optional<Account> AccountById(Connection& c, const std::string& accountId) {
         Statement s(c, "SELECT user_id, display_name FROM accounts WHERE account_id = ?1");
         s.Bind(accountId);
@@ -443,6 +507,10 @@ class SqliteStorage final : public Storage {
     std::string path_;
     ConnectionPool<Connection> pool_;
     std::mutex writeMutex_;
+    std::mutex groupMutex_;
+    std::condition_variable groupChanged_;
+    std::vector<GroupOp*> group_;
+    bool groupLeader_ = false;
 };
 
 }  // namespace

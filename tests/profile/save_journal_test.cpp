@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "platform/services/notifications.h"
 #include "profile_fixture.h"
@@ -79,6 +80,7 @@ TEST_F(SaveJournalTest, AnUpgradeKilledAtAnyStepIsKeptOrLostWhole) {
         EXPECT_EQ(DataFiles(), (std::vector<std::string>{"newPlayer.data", "vehicle3.data"}))
             << "a journal or temporary file outlived the start";
     }
+    std::printf("kill trials: %d steps, %d kept whole, %d lost whole\n", step, kept, lost);
     EXPECT_GT(kept, 0);
     EXPECT_GT(lost, 0);
     EXPECT_GE(step, 10) << "fewer write steps than a journal and two files take";
