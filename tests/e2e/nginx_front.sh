@@ -96,8 +96,8 @@ http {
     include $W/nginx/rovanta.conf;
 }
 CONF
-"$NGINX" -t -p "$W/nginx" -c "$W/nginx/nginx.conf" >"$W/nginx/check.log" 2>&1 || fail "nginx -t: $(cat "$W/nginx/check.log")"
-"$NGINX" -p "$W/nginx" -c "$W/nginx/nginx.conf" || fail "nginx did not start: $(cat "$W/nginx/error.log")"
+"$NGINX" -t -e "$W/nginx/error.log" -p "$W/nginx" -c "$W/nginx/nginx.conf" >"$W/nginx/check.log" 2>&1 || fail "nginx -t: $(cat "$W/nginx/check.log")"
+"$NGINX" -e "$W/nginx/error.log" -p "$W/nginx" -c "$W/nginx/nginx.conf" || fail "nginx did not start: $(cat "$W/nginx/error.log")"
 FRONT="https://127.0.0.1:$TLS"
 for ((i = 0; i < 50; i++)); do curl -s --cacert "$W/nginx/cert.pem" "$FRONT/health" >/dev/null && break; sleep 0.1; done
 front() { curl -sS --max-time 10 --cacert "$W/nginx/cert.pem" "$@"; }
