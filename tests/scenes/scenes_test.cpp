@@ -81,6 +81,14 @@ class ScenesTest : public ::testing::Test {
     void RunUntilScene(int index, float limit) {
         for (float t = 0; t < limit && Scene() != index; t += 0.02f) engine->Tick(0.02f);
     }
+    // The same with fake services whose replies come from a worker thread: each frame waits for
+    // them, so a busy machine cannot let the game's clock outrun the replies.
+    void RunUntilScene(int index, float limit, const FakeServices& fakes) {
+        for (float t = 0; t < limit && Scene() != index; t += 0.02f) {
+            engine->Tick(0.02f);
+            fakes.Settle();
+        }
+    }
     bool Shown(const std::string& name) { return GameObject::Find(name) != nullptr; }
     void Tap(const std::string& name) {
         GameObject* go = GameObject::Find(name);
@@ -123,7 +131,7 @@ TEST_F(ScenesTest, StartupWithGameServicesMarksThemAvailable) {
     SceneManager::LoadScene(0);
     engine->Tick(0.02f);
     fakes.Settle();
-    RunUntilScene(1, 5.0f);
+    RunUntilScene(1, 5.0f, fakes);
     EXPECT_EQ(Scene(), 1);
     ASSERT_TRUE(ConnectionManager::instance);
     EXPECT_TRUE(ConnectionManager::instance->gameServicesAvailable);
@@ -136,7 +144,7 @@ TEST_F(ScenesTest, StartupGoesOnWhenTheSignInFails) {
     SceneManager::LoadScene(0);
     engine->Tick(0.02f);
     fakes.Settle();
-    RunUntilScene(1, 5.0f);
+    RunUntilScene(1, 5.0f, fakes);
     EXPECT_EQ(Scene(), 1);
     EXPECT_FALSE(ConnectionManager::instance->gameServicesAvailable);
 }
