@@ -20,6 +20,8 @@ PACKAGES=(
   ccache
   # fuzzing the save codec with libFuzzer
   clang
+  # checks in ./test.sh (format, include graph), scripts/tidy.sh, and the .deb package
+  clang-format clang-tidy python3 dpkg-dev
 )
 
 missing=()
