@@ -12,7 +12,10 @@ if(ROVANTA_SANITIZE)
   if("thread" IN_LIST _rovanta_san AND "address" IN_LIST _rovanta_san)
     message(FATAL_ERROR "ROVANTA_SANITIZE: thread and address cannot be used together")
   endif()
-  add_compile_options(-fsanitize=${ROVANTA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The instrumentation confuses GCC's flow analysis into false "may be used uninitialized"
+  # warnings inside the standard library, which -Werror would turn into errors.
+  add_compile_options(-fsanitize=${ROVANTA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=${ROVANTA_SANITIZE})
   message(STATUS "Sanitizers: ${ROVANTA_SANITIZE}")
 endif()
