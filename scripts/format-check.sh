@@ -6,6 +6,10 @@
 #   scripts/format-check.sh --fix    reformat those lines in place
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "format-check: not a git checkout, nothing to compare with"
+  exit 0
+fi
 base=$(scripts/check-base.sh)
 paths=(src server tests tools fuzz bench)
 if ! command -v git-clang-format >/dev/null; then
