@@ -18,10 +18,10 @@ PACKAGES=(
   curl
   # compile cache
   ccache
-  # fuzzing the save codec with libFuzzer
-  clang
   # checks in ./test.sh (format, include graph), scripts/tidy.sh, and the .deb package
   clang-format clang-tidy python3 dpkg-dev
+  # fuzzing the save codec with libFuzzer
+  clang
 )
 
 missing=()
