@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
-scripts/build.sh
+# Only the game and its server: the suites and benchmarks are ./test.sh's.
+echo "run.sh: building rovanta and rovanta-cloud in build/ (a first build takes a few minutes)"
+scripts/build.sh rovanta rovanta-cloud
 
 # The game's own choice of data folder, unless --data-dir names one.
 if [ -n "${XDG_DATA_HOME:-}" ]; then

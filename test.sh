@@ -3,6 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
+# Checks of the tree itself, a second each: the lines changed since the merge base are laid out as
+# .clang-format says (scripts/format-check.sh --fix mends them), and no folder includes a higher
+# layer beyond the known list.
+scripts/format-check.sh
+scripts/module-graph.py --check
 scripts/build.sh
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 jobs=$(nproc 2>/dev/null || echo 2)

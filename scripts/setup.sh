@@ -18,6 +18,8 @@ PACKAGES=(
   curl
   # compile cache
   ccache
+  # checks in ./test.sh (format, include graph), scripts/tidy.sh, and the .deb package
+  clang-format clang-tidy python3 dpkg-dev
   # fuzzing the save codec with libFuzzer
   clang
   # libFuzzer's runtime for clang; the front proxy of the deployment test (openssl makes its

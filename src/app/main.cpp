@@ -6,7 +6,13 @@
 #include "app/options.h"
 #include "platform/core/application.h"
 
+// Where `cmake --install` puts the assets, relative to the installed executable.
+#ifndef ROVANTA_INSTALLED_ASSETS
+#define ROVANTA_INSTALLED_ASSETS "../share/rovanta/assets"
+#endif
+
 int main(int argc, char** argv) {
+    rov::Application::installedAssetsDir = ROVANTA_INSTALLED_ASSETS;
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = rov::app::ParseOptions(args);
     if (!parsed.error.empty()) {

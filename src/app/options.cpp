@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -20,19 +21,65 @@ bool ParseDouble(const std::string& s, double& out) {
 }
 }  // namespace
 
+const std::vector<OptionHelp>& OptionDescriptions() {
+    static const std::vector<OptionHelp> options = {
+        {"--data-dir", "DIR", "preferences and save files in DIR (default: $XDG_DATA_HOME/rovanta)"},
+        {"--backend", "URL|offline",
+         "play against that rovanta-cloud server (\"offline\" or none: without one)"},
+        {"--account", "ID", "a separate device account in the data folder (letters, digits, '-', '_')"},
+        {"--lang", "English|Romanian", "the language of every text (default: the device's)"},
+        {"--dev", "", "developer mode: allows --play"},
+        {"--headless", "",
+         "no window, no sound; 1/60 s frames as fast as possible (10 simulated seconds\n"
+         "unless --seconds or --script says); prints one JSON line with the run's figures"},
+        {"--scene", "NAME", "start in a named scene: gallery, terrainpreview, testground, ..."},
+        {"--play", "LEVEL:VEHICLE:CHARACTER", "with --dev: start level L with vehicle tile V and driver C"},
+        {"--script", "FILE", "drive the game through its own buttons, one command a line (below)"},
+        {"--seconds", "S", "stop after S seconds of game time"},
+        {"--screenshot", "FILE.png", "write the last frame as a PNG"},
+        {"--size", "WxH", "window and picture size (default 1280x720)"},
+        {"--link", "URL", "start as if opened through that invitation link"},
+        {"--seed", "N", "seed the game's random numbers: headless runs repeat exactly"},
+        {"--backend-ca", "FILE", "also trust the certificates in FILE for an https backend (a private CA)"},
+        {"--version", "", "print the version and stop"},
+        {"--help", "", "print this text and stop"},
+    };
+    return options;
+}
+
 const char* Usage() {
-    return "usage: rovanta [--data-dir DIR] [--backend URL|offline] [--account ID] [--lang English|Romanian]\n"
-           "               [--dev] [--headless] [--scene NAME] [--play LEVEL:VEHICLE:CHARACTER]\n"
-           "               [--script FILE] [--seconds S] [--screenshot FILE.png] [--size WxH]\n"
-           "               [--link URL] [--seed N] [--backend-ca FILE] [--version]\n"
-           "  --headless      no window and no sound; frames of 1/60 s as fast as possible\n"
-           "                  (without --seconds or --script it runs 10 simulated seconds)\n"
-           "  --play L:V:C    with --dev: start level L with vehicle tile V and driver C\n"
-           "  --script FILE   drive the game through its own buttons, one command a line\n"
-           "  --screenshot F  write the last frame as a PNG\n"
-           "  --backend URL   play against that cloud backend (\"offline\": without one)\n"
-           "  --backend-ca F  also trust the certificates in F for an https backend (a private CA)\n"
-           "  --link URL      start as if opened through that invitation link\n";
+    static const std::string text = [] {
+        std::string out = "usage: rovanta";
+        size_t lineStart = 0;
+        for (const auto& o : OptionDescriptions()) {
+            std::string item =
+                std::string(" [") + o.flag + (*o.value ? std::string(" ") + o.value : "") + "]";
+            if (out.size() - lineStart + item.size() > 100) {
+                out += "\n";
+                lineStart = out.size();
+                out += "              ";
+            }
+            out += item;
+        }
+        out += "\n\n";
+        for (const auto& o : OptionDescriptions()) {
+            std::string head = std::string("  ") + o.flag + (*o.value ? std::string(" ") + o.value : "");
+            head.resize(std::max<size_t>(head.size() + 2, 32), ' ');
+            std::string help = o.help;
+            for (size_t nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', nl + 1))
+                help.insert(nl + 1, 32, ' ');
+            out += head + help + "\n";
+        }
+        out +=
+            "\nScript commands (--script), one a line:\n"
+            "  wait S | wait-real S | wait-scene N [S] | wait-for NAME S\n"
+            "  tap NAME | tap-if-shown NAME | press NAME | release NAME | hold NAME [S] | key NAME\n"
+            "  drive S                       the built-in driver, until S seconds pass or the run ends\n"
+            "  screenshot F.png | expect-scene N | expect-text NAME TEXT | expect-absent NAME | quit\n"
+            "NAME is a scene object's name; a failed expect-... ends the run with exit code 1.\n";
+        return out;
+    }();
+    return text.c_str();
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {

@@ -36,6 +36,15 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The command line as --help prints it, one entry per option: the flag, the shape of its value
+// ("" for a switch) and what it does. Usage() is built from this list alone.
+struct OptionHelp {
+    const char* flag;
+    const char* value;
+    const char* help;
+};
+const std::vector<OptionHelp>& OptionDescriptions();
 const char* Usage();
 
 }  // namespace rov::app

@@ -1,5 +1,7 @@
 #include "content/live_counts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "content/scenes.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game's scene list and how a run of the executable begins and reports.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "driving/score_reports.h"
 
+#include <nlohmann/json.hpp>
+
 #include "online/connection_manager.h"
 #include "platform/core/core.h"
 #include "platform/services/services.h"

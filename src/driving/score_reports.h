@@ -4,7 +4,7 @@
 // is not awaited, checked or retried, and nothing is written without a cloud user.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "driving/run_services.h"
 

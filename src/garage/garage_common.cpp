@@ -1,5 +1,7 @@
 #include "garage/garage_common.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/prefs.h"
 #include "platform/services/services.h"
 #include "profile/new_player.h"

@@ -16,6 +16,7 @@
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/serial/digest.h"
+#include "platform/serial/record_codec.h"
 #include "profile/catalogue.h"
 #include "profile/character.h"
 #include "profile/digests.h"

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/serial/record_codec.h"
 #include "profile/records.h"
 
 namespace rov {

@@ -46,3 +46,20 @@ TEST(OptionsTest, BadCommandLinesSayWhy) {
     };
     for (const auto& c : cases) EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args[0];
 }
+
+// --help is printed from the description list: each flag in it must be one the parser takes, and
+// each must show up in the text.
+TEST(OptionsTest, HelpDescribesOptionsTheParserKnows) {
+    std::string usage = Usage();
+    ASSERT_FALSE(OptionDescriptions().empty());
+    for (const auto& o : OptionDescriptions()) {
+        std::vector<std::string> args = {o.flag};
+        if (*o.value) args.push_back("x");
+        auto r = ParseOptions(args);
+        EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << o.flag << ": " << r.error;
+        EXPECT_NE(usage.find(std::string("[") + o.flag), std::string::npos)
+            << o.flag << " missing from the synopsis";
+        EXPECT_NE(usage.find(std::string("\n  ") + o.flag), std::string::npos)
+            << o.flag << " has no line of its own";
+    }
+}

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -50,10 +52,30 @@ std::string Application::DefaultDataPath() {
     return "./rovanta-data";
 }
 
+namespace {
+// The folder of the running executable, or "" where the system does not say.
+const std::string& ExecutableDir() {
+    static const std::string dir = [] {
+        std::error_code ec;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string() : exe.parent_path().string();
+    }();
+    return dir;
+}
+}  // namespace
+
+std::string Application::AssetsDir() {
+    if (const char* env = std::getenv("ROVANTA_ASSETS"); env && *env) return env;
+    if (!installedAssetsDir.empty() && !ExecutableDir().empty()) {
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::path(ExecutableDir()) / installedAssetsDir;
+        if (std::filesystem::is_directory(dir, ec)) return dir.lexically_normal().string();
+    }
+    return std::string(ROVANTA_SOURCE_DIR) + "/assets";
+}
+
 std::string Application::AssetPath(const std::string& name) {
-    const char* env = std::getenv("ROVANTA_ASSETS");
-    std::string dir = (env && *env) ? env : std::string(ROVANTA_SOURCE_DIR) + "/assets";
-    return dir + "/" + name;
+    return AssetsDir() + "/" + name;
 }
 
 void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { gOpenUrl = std::move(handler); }

@@ -21,9 +21,14 @@ public:
     static std::string LanguageFromLocale(const std::string& locale);
     // The default data folder: $XDG_DATA_HOME/rovanta, else ~/.local/share/rovanta.
     static std::string DefaultDataPath();
-    // A file of the game's authored data: $ROVANTA_ASSETS/NAME when set, else the assets folder
-    // of the source tree this build came from.
+    // Where an installed game keeps its authored data, relative to the folder of its executable
+    // (e.g. "../share/<game>/assets"); empty when it is never installed. Set by the game at start.
+    static inline std::string installedAssetsDir;
+    // A file of the game's authored data: $ROVANTA_ASSETS/NAME when set; else in
+    // installedAssetsDir beside the executable when that folder exists; else in the assets folder
+    // of the source tree this build came from (a run from the build tree).
     static std::string AssetPath(const std::string& name);
+    static std::string AssetsDir();
 
     // Opens http, https and mailto addresses in the system browser; anything else is refused.
     static void OpenURL(const std::string& url);

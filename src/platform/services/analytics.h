@@ -2,7 +2,7 @@
 // Analytics: named events with a few parameters, fire-and-forget.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace rov {
 

@@ -1,5 +1,7 @@
 #include "platform/services/http_services.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
