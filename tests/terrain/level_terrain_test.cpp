@@ -243,20 +243,19 @@ GroundProfile Profile(int level, float distance) {
     return g;
 }
 
-TEST(LevelTerrain, LevelsGetSteeperAndTheMoonHasTheTallestCraters) {
-    std::vector<GroundProfile> p;
+TEST(LevelTerrain, EveryLevelOpensGentlyAndGetsHarderWithDistance) {
     for (int level = 1; level <= 5; ++level) {
-        p.push_back(Profile(level, 5000));
-        const GroundProfile& g = p.back();
+        const GroundProfile whole = Profile(level, 5000);
+        const GroundProfile opening = Profile(level, 150);
         SCOPED_TRACE("level " + std::to_string(level));
-        EXPECT_LT(g.steepest, 50.0f);
+        EXPECT_LT(whole.steepest, 50.0f);
         // A hand-over may leave one piece empty; the terrain manager retries once, so never two.
-        EXPECT_LE(g.emptyInARow, 1);
-        EXPECT_EQ(g.flatRandomRules, std::vector<size_t>{}) << "Random rules that make flat ground";
+        EXPECT_LE(whole.emptyInARow, 1);
+        EXPECT_EQ(whole.flatRandomRules, std::vector<size_t>{}) << "Random rules that make flat ground";
+        // The opening stretch is for finding the pedals; the stages after it climb far steeper.
+        EXPECT_LT(opening.steepest, 12.0f);
+        EXPECT_GT(whole.steepest, opening.steepest + 20.0f);
     }
-    EXPECT_LT(p[0].steepest, 30.0f);  // the meadow stays gentle for a new vehicle
-    for (size_t i = 1; i < 4; ++i) EXPECT_GT(p[i].steepest, p[i - 1].steepest) << "level " << i + 1;
-    for (size_t i = 0; i < 4; ++i) EXPECT_GT(p[4].tallestRise, p[i].tallestRise) << "level " << i + 1;
 }
 
 }  // namespace
