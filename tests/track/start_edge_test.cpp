@@ -18,7 +18,8 @@ TEST_P(StartEdgeRun, ReversingFromTheStartEarnsNothing) {
     const int level = GetParam();
     for (int vehicle : {1, 8}) {  // the slowest and the fastest reverse
         for (std::uint64_t seed : {1u, 2u}) {
-            SCOPED_TRACE(::testing::Message() << "level " << level << " vehicle " << vehicle << " seed " << seed);
+            SCOPED_TRACE(::testing::Message()
+                         << "level " << level << " vehicle " << vehicle << " seed " << seed);
             balance::RunSpec spec;
             spec.level = level;
             spec.vehicle = vehicle;

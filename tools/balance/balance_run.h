@@ -37,15 +37,15 @@ enum class EndReason { Fuel, Crash, BigFall, TimeCap, Distance };
 const char* EndReasonName(EndReason r);
 
 struct RunResult {
-    float distance = 0;       // best distance of the run, metres
-    long long coins = 0;      // coins the run earned (pickups, air time, flips)
-    float airSeconds = 0;     // time with both wheels off the ground
-    float longestAir = 0;     // longest single stretch in the air
-    float airScore = 0;       // the game's own air-time score of the run
+    float distance = 0;    // best distance of the run, metres
+    long long coins = 0;   // coins the run earned (pickups, air time, flips)
+    float airSeconds = 0;  // time with both wheels off the ground
+    float longestAir = 0;  // longest single stretch in the air
+    float airScore = 0;    // the game's own air-time score of the run
     int flips = 0;
-    float seconds = 0;        // simulated time the run lasted
-    float maxPitch = 0;       // largest nose-up angle on the ground before stopAtDistance/150 m
-    float firstJumpAt = -1;   // where the first jump of more than 1 s took off, -1 if none
+    float seconds = 0;       // simulated time the run lasted
+    float maxPitch = 0;      // largest nose-up angle on the ground before stopAtDistance/150 m
+    float firstJumpAt = -1;  // where the first jump of more than 1 s took off, -1 if none
     EndReason end = EndReason::TimeCap;
 };
 

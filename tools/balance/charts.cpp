@@ -30,8 +30,8 @@ BoxStats Stats(std::vector<float> v) {
 
 namespace {
 
-constexpr SDL_Color kPalette[] = {{214, 69, 65, 255}, {52, 120, 198, 255}, {46, 160, 67, 255},
-                                  {230, 145, 30, 255}, {130, 80, 190, 255}, {40, 170, 170, 255},
+constexpr SDL_Color kPalette[] = {{214, 69, 65, 255},   {52, 120, 198, 255}, {46, 160, 67, 255},
+                                  {230, 145, 30, 255},  {130, 80, 190, 255}, {40, 170, 170, 255},
                                   {120, 120, 120, 255}, {200, 90, 160, 255}};
 
 class Canvas {
@@ -54,8 +54,12 @@ class Canvas {
         SDL_Rect r{x, y, std::max(1, w), std::max(1, h)};
         SDL_FillRect(surface_, &r, SDL_MapRGBA(surface_->format, c.r, c.g, c.b, c.a));
     }
-    void HLine(int x0, int x1, int y, SDL_Color c, int t = 1) { Rect(std::min(x0, x1), y, std::abs(x1 - x0) + 1, t, c); }
-    void VLine(int x, int y0, int y1, SDL_Color c, int t = 1) { Rect(x, std::min(y0, y1), t, std::abs(y1 - y0) + 1, c); }
+    void HLine(int x0, int x1, int y, SDL_Color c, int t = 1) {
+        Rect(std::min(x0, x1), y, std::abs(x1 - x0) + 1, t, c);
+    }
+    void VLine(int x, int y0, int y1, SDL_Color c, int t = 1) {
+        Rect(x, std::min(y0, y1), t, std::abs(y1 - y0) + 1, c);
+    }
     void Seg(float x0, float y0, float x1, float y1, SDL_Color c) {
         const int n = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
         for (int i = 0; i <= n; ++i) {
@@ -64,7 +68,8 @@ class Canvas {
         }
     }
     // anchor: 0 left, 1 centre, 2 right
-    void Text(const std::string& s, int x, int y, int anchor = 0, bool bold = false, SDL_Color c = {40, 40, 40, 255}) {
+    void Text(const std::string& s, int x, int y, int anchor = 0, bool bold = false,
+              SDL_Color c = {40, 40, 40, 255}) {
         TTF_Font* f = bold ? big_ : font_;
         if (!f || s.empty()) return;
         SDL_Surface* t = TTF_RenderUTF8_Blended(f, s.c_str(), c);
@@ -86,9 +91,12 @@ class Canvas {
 
 std::string Num(float v) {
     char b[32];
-    if (v >= 1000000) std::snprintf(b, sizeof b, "%.0fM", v / 1e6f);
-    else if (v >= 1000) std::snprintf(b, sizeof b, "%.0fk", v / 1e3f);
-    else std::snprintf(b, sizeof b, "%.0f", v);
+    if (v >= 1000000)
+        std::snprintf(b, sizeof b, "%.0fM", v / 1e6f);
+    else if (v >= 1000)
+        std::snprintf(b, sizeof b, "%.0fk", v / 1e3f);
+    else
+        std::snprintf(b, sizeof b, "%.0f", v);
     return b;
 }
 
@@ -108,7 +116,8 @@ void LogGrid(Canvas& c, const LogAxis& a, int left, int right) {
             const float v = d * m;
             if (v < a.lo * 0.999f || v > a.hi * 1.001f) continue;
             const int y = static_cast<int>(a.Y(v));
-            c.HLine(left, right, y, m == 1.0f ? SDL_Color{200, 200, 200, 255} : SDL_Color{232, 232, 232, 255});
+            c.HLine(left, right, y,
+                    m == 1.0f ? SDL_Color{200, 200, 200, 255} : SDL_Color{232, 232, 232, 255});
             c.Text(Num(v), left - 6, y - 9, 2);
         }
 }
@@ -171,7 +180,8 @@ bool LineChart(const std::string& path, const std::string& title, const std::vec
     LogAxis a{yMin, yMax, top, bottom};
     LogGrid(c, a, left, right);
     auto X = [&](float x) { return static_cast<float>(left) + x / xMax * static_cast<float>(right - left); };
-    const float step = std::pow(10.0f, std::floor(std::log10(xMax))) / (xMax / std::pow(10.0f, std::floor(std::log10(xMax))) < 3 ? 2 : 1);
+    const float step = std::pow(10.0f, std::floor(std::log10(xMax))) /
+                       (xMax / std::pow(10.0f, std::floor(std::log10(xMax))) < 3 ? 2 : 1);
     for (float x = 0; x <= xMax; x += step) {
         c.VLine(static_cast<int>(X(x)), top, bottom, {235, 235, 235, 255});
         c.Text(Num(x), static_cast<int>(X(x)), bottom + 6, 1);

@@ -13,8 +13,8 @@ struct BoxStats {
 BoxStats Stats(std::vector<float> values);
 
 struct BoxGroup {
-    std::string label;                 // under the group (e.g. "level 3")
-    std::vector<BoxStats> boxes;       // one per series
+    std::string label;            // under the group (e.g. "level 3")
+    std::vector<BoxStats> boxes;  // one per series
 };
 
 // Groups of box plots (p10..p90 whiskers, p25..p75 box, median line) on a log distance axis.

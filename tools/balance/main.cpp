@@ -41,7 +41,8 @@ std::vector<std::string> Split(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream ss(s);
     std::string part;
-    while (std::getline(ss, part, ',')) if (!part.empty()) out.push_back(part);
+    while (std::getline(ss, part, ','))
+        if (!part.empty()) out.push_back(part);
     return out;
 }
 
@@ -50,8 +51,8 @@ std::string CsvLine(const RunSpec& s, const RunResult& r) {
     std::snprintf(b, sizeof b, "%s,%d,%d,%s,%d,%d,%d,%llu,%.1f,%lld,%.2f,%.2f,%.3f,%d,%.1f,%.1f,%.1f,%s",
                   PolicyName(s.policy), s.level, s.vehicle, UpgradeName(s.upgrades), s.upgrades.engine,
                   s.upgrades.fuel, s.upgrades.grip, static_cast<unsigned long long>(s.seed), r.distance,
-                  r.coins, r.airSeconds, r.longestAir, r.airScore, r.flips, r.seconds, r.maxPitch, r.firstJumpAt,
-                  EndReasonName(r.end));
+                  r.coins, r.airSeconds, r.longestAir, r.airScore, r.flips, r.seconds, r.maxPitch,
+                  r.firstJumpAt, EndReasonName(r.end));
     return b;
 }
 
@@ -77,8 +78,11 @@ bool ParseRow(const std::string& line, Row& row) {
     row.r.maxPitch = std::stof(f[15]);
     row.r.firstJumpAt = std::stof(f[16]);
     const std::string& e = f[17];
-    row.r.end = e == "fuel" ? EndReason::Fuel : e == "crash" ? EndReason::Crash : e == "bigfall" ? EndReason::BigFall
-              : e == "distance" ? EndReason::Distance : EndReason::TimeCap;
+    row.r.end = e == "fuel"       ? EndReason::Fuel
+                : e == "crash"    ? EndReason::Crash
+                : e == "bigfall"  ? EndReason::BigFall
+                : e == "distance" ? EndReason::Distance
+                                  : EndReason::TimeCap;
     return true;
 }
 
@@ -125,13 +129,15 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
         };
         for (;;) {
             if (vehicles < 8 && coins >= items.vehiclePrices[static_cast<size_t>(vehicles)]) {
-                buy("vehicle " + std::to_string(vehicles + 1), items.vehiclePrices[static_cast<size_t>(vehicles)]);
+                buy("vehicle " + std::to_string(vehicles + 1),
+                    items.vehiclePrices[static_cast<size_t>(vehicles)]);
                 ++vehicles;
             } else if (levels < 5 && coins >= items.levelPrices[static_cast<size_t>(levels)]) {
                 buy("level " + std::to_string(levels + 1), items.levelPrices[static_cast<size_t>(levels)]);
                 ++levels;
             } else if (drivers < 5 && coins >= items.characterPrices[static_cast<size_t>(drivers)]) {
-                buy("driver " + std::to_string(drivers + 1), items.characterPrices[static_cast<size_t>(drivers)]);
+                buy("driver " + std::to_string(drivers + 1),
+                    items.characterPrices[static_cast<size_t>(drivers)]);
                 ++drivers;
             } else {
                 break;
@@ -153,14 +159,15 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
             ++*parts[which];
             static const char* names[] = {"engine", "fuel", "grip"};
             coins -= best;
-            if (bought.size() < 4000) bought.push_back({run, minutes, std::string("upgrade ") + names[which], best});
+            if (bought.size() < 4000)
+                bought.push_back({run, minutes, std::string("upgrade ") + names[which], best});
             what += std::string(what.empty() ? "" : " ") + "+" + names[which];
         }
         const Upgrades& u = ups[vehicles];
-        csv << run << ',' << s.level << ',' << s.vehicle << ',' << u.engine << ',' << u.fuel << ',' << u.grip << ','
-            << r.distance << ',' << r.coins << ',' << coins << ',' << minutes << ',' << what << '\n';
-        std::fprintf(stderr, "progression run %d: level %d vehicle %d, %.0f m, %lld coins, held %lld %s\n", run,
-                     s.level, s.vehicle, r.distance, r.coins, coins, what.c_str());
+        csv << run << ',' << s.level << ',' << s.vehicle << ',' << u.engine << ',' << u.fuel << ',' << u.grip
+            << ',' << r.distance << ',' << r.coins << ',' << coins << ',' << minutes << ',' << what << '\n';
+        std::fprintf(stderr, "progression run %d: level %d vehicle %d, %.0f m, %lld coins, held %lld %s\n",
+                     run, s.level, s.vehicle, r.distance, r.coins, coins, what.c_str());
         if (vehicles == 8 && levels == 5 && drivers == 5) break;
     }
     std::ofstream p(out / "purchases.csv");
@@ -189,12 +196,18 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         try {
-            if (a == "--out") out = next();
-            else if (a == "--seeds") seeds = std::stoi(next());
-            else if (a == "--jobs") jobs = std::max(1, std::stoi(next()));
-            else if (a == "--cap") cap = std::stof(next());
-            else if (a == "--progression") progressionRuns = std::stoi(next());
-            else if (a == "--no-charts") charts = false;
+            if (a == "--out")
+                out = next();
+            else if (a == "--seeds")
+                seeds = std::stoi(next());
+            else if (a == "--jobs")
+                jobs = std::max(1, std::stoi(next()));
+            else if (a == "--cap")
+                cap = std::stof(next());
+            else if (a == "--progression")
+                progressionRuns = std::stoi(next());
+            else if (a == "--no-charts")
+                charts = false;
             else if (a == "--policies") {
                 policies.clear();
                 for (auto& n : Split(next())) {
@@ -211,10 +224,14 @@ int main(int argc, char** argv) {
             } else if (a == "--upgrades") {
                 upgrades.clear();
                 for (auto& n : Split(next())) {
-                    if (n == "new") upgrades.push_back(Upgrades::New());
-                    else if (n == "half") upgrades.push_back(Upgrades::Half());
-                    else if (n == "full") upgrades.push_back(Upgrades::Full());
-                    else throw std::invalid_argument("unknown upgrade state " + n);
+                    if (n == "new")
+                        upgrades.push_back(Upgrades::New());
+                    else if (n == "half")
+                        upgrades.push_back(Upgrades::Half());
+                    else if (n == "full")
+                        upgrades.push_back(Upgrades::Full());
+                    else
+                        throw std::invalid_argument("unknown upgrade state " + n);
                 }
             } else {
                 throw std::invalid_argument("unknown argument " + a);
@@ -309,11 +326,13 @@ int main(int argc, char** argv) {
     // ---- summary ----
     auto select = [&](auto pred) {
         std::vector<const Row*> v;
-        for (auto& [i, row] : rows) if (pred(row)) v.push_back(&row);
+        for (auto& [i, row] : rows)
+            if (pred(row)) v.push_back(&row);
         return v;
     };
     std::ofstream md(out / "summary.md");
-    md << "| policy | level | vehicle | upgrades | runs | median m | p10 m | p90 m | passes 150 m | coins median | air s / 1000 m | "
+    md << "| policy | level | vehicle | upgrades | runs | median m | p10 m | p90 m | passes 150 m | coins "
+          "median | air s / 1000 m | "
           "jump > 1 s in 500 m | flips / run | fuel | crash | fall | cap |\n";
     md << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (Policy p : policies)
@@ -342,10 +361,11 @@ int main(int argc, char** argv) {
                     char b[512];
                     const float n = static_cast<float>(set.size());
                     std::snprintf(b, sizeof b,
-                                  "| %s | %d | %d | %s | %zu | %.0f | %.0f | %.0f | %.0f%% | %.0f | %.2f | %.0f%% | %.2f | %d | %d | %d | %d |\n",
+                                  "| %s | %d | %d | %s | %zu | %.0f | %.0f | %.0f | %.0f%% | %.0f | %.2f | "
+                                  "%.0f%% | %.2f | %d | %d | %d | %d |\n",
                                   PolicyName(p), l, v, UpgradeName(u), set.size(), s.median, s.p10, s.p90,
-                                  100.0f * pass / n, cs.median, air / dist * 1000.0f, 100.0f * jump / n, flips / n,
-                                  ends[0], ends[1], ends[2], ends[3]);
+                                  100.0f * pass / n, cs.median, air / dist * 1000.0f, 100.0f * jump / n,
+                                  flips / n, ends[0], ends[1], ends[2], ends[3]);
                     md << b;
                 }
     md.close();
@@ -360,15 +380,17 @@ int main(int argc, char** argv) {
             for (Policy p : policies) {
                 std::vector<float> d;
                 for (auto* r : select([&](const Row& r) {
-                         return r.spec.policy == p && r.spec.level == l && UpgradeName(r.spec.upgrades) == std::string("new");
+                         return r.spec.policy == p && r.spec.level == l &&
+                                UpgradeName(r.spec.upgrades) == std::string("new");
                      }))
                     d.push_back(std::max(1.0f, r->r.distance));
                 g.boxes.push_back(Stats(d));
             }
             groups.push_back(g);
         }
-        BoxChart((out / "distance_by_level.png").string(), "Distance per run by level and policy (every vehicle, new)",
-                 names, groups, 10, 20000, "metres (log)");
+        BoxChart((out / "distance_by_level.png").string(),
+                 "Distance per run by level and policy (every vehicle, new)", names, groups, 10, 20000,
+                 "metres (log)");
         // Per vehicle on each level, casual, by upgrade state.
         for (Policy p : policies) {
             std::vector<BoxGroup> vg;
@@ -387,9 +409,10 @@ int main(int argc, char** argv) {
                 }
                 vg.push_back(g);
             }
-            BoxChart((out / (std::string("upgrades_") + PolicyName(p) + ".png")).string(),
-                     std::string("Distance per run by vehicle and upgrades, ") + PolicyName(p) + ", every level",
-                     unames, vg, 10, 20000, "metres (log)");
+            BoxChart(
+                (out / (std::string("upgrades_") + PolicyName(p) + ".png")).string(),
+                std::string("Distance per run by vehicle and upgrades, ") + PolicyName(p) + ", every level",
+                unames, vg, 10, 20000, "metres (log)");
         }
     }
     if (progressionRuns > 0 && charts) {
@@ -411,8 +434,8 @@ int main(int argc, char** argv) {
             auto f = Split(line);
             if (f.size() >= 3 && f[2].rfind("upgrade", 0) != 0) marks.push_back({std::stof(f[0]), f[2]});
         }
-        LineChart((out / "progression.png").string(), "A new player's progression (casual runs)", {held, earned},
-                  marks, "run", "coins (log)");
+        LineChart((out / "progression.png").string(), "A new player's progression (casual runs)",
+                  {held, earned}, marks, "run", "coins (log)");
     }
     return failed ? 1 : 0;
 }
