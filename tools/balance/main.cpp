@@ -95,16 +95,17 @@ struct Purchase {
     long long price;
 };
 
-// A new profile plays casual runs. After each run it buys, in this order, whatever it can afford:
-// the next vehicle (tile order; it then drives that one, new), the next level (it then plays the
-// newest level it owns), the next driver; and then upgrades of the car it drives, cheapest part
-// first, while the cheapest costs at most half the coins held (so it keeps saving for the garage).
+// A new profile plays casual runs with the first driver. After each run it buys, in this order,
+// whatever it can afford: the next vehicle (tile order; it then drives that one, new), the next
+// level (it then plays the newest level it owns); and then one upgrade of the car it drives, the
+// cheapest next step of its three parts, if it can afford it. The garage is complete with all
+// eight vehicles and five levels.
 void Progression(const fs::path& out, int maxRuns, float cap) {
     rov::balance::Init((out / "work-progression").string());
     rov::PowerUpVehiclePart prices;
     rov::BuyableItem items;
     long long coins = 1000 - static_cast<long long>(items.vehiclePrices[0]);  // vehicle 1 bought at once
-    int vehicles = 1, levels = 1, drivers = 1;
+    int vehicles = 1, levels = 1;
     std::map<int, Upgrades> ups;
     std::vector<Purchase> bought{{0, 0, "vehicle 1", items.vehiclePrices[0]}};
     std::ofstream csv(out / "progression.csv");
@@ -135,10 +136,6 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
             } else if (levels < 5 && coins >= items.levelPrices[static_cast<size_t>(levels)]) {
                 buy("level " + std::to_string(levels + 1), items.levelPrices[static_cast<size_t>(levels)]);
                 ++levels;
-            } else if (drivers < 5 && coins >= items.characterPrices[static_cast<size_t>(drivers)]) {
-                buy("driver " + std::to_string(drivers + 1),
-                    items.characterPrices[static_cast<size_t>(drivers)]);
-                ++drivers;
             } else {
                 break;
             }
@@ -155,20 +152,21 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 const long long c = prices.Cost(vehicles, rank, level);
                 if (c > 0 && (best < 0 || c < best)) best = c, which = p;
             }
-            if (which < 0 || best * 2 > coins) break;
+            if (which < 0 || best > coins) break;
             ++*parts[which];
             static const char* names[] = {"engine", "fuel", "grip"};
             coins -= best;
             if (bought.size() < 4000)
                 bought.push_back({run, minutes, std::string("upgrade ") + names[which], best});
             what += std::string(what.empty() ? "" : " ") + "+" + names[which];
+            break;  // one upgrade a run
         }
         const Upgrades& u = ups[vehicles];
         csv << run << ',' << s.level << ',' << s.vehicle << ',' << u.engine << ',' << u.fuel << ',' << u.grip
             << ',' << r.distance << ',' << r.coins << ',' << coins << ',' << minutes << ',' << what << '\n';
         std::fprintf(stderr, "progression run %d: level %d vehicle %d, %.0f m, %lld coins, held %lld %s\n",
                      run, s.level, s.vehicle, r.distance, r.coins, coins, what.c_str());
-        if (vehicles == 8 && levels == 5 && drivers == 5) break;
+        if (vehicles == 8 && levels == 5) break;
     }
     std::ofstream p(out / "purchases.csv");
     p << "run,minutes_played,bought,price\n";
