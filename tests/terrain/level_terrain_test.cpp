@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"empty rules", [](auto& j) { j["terrain"]["Rules"] = nlohmann::json::array(); },
                "terrain.Rules: must hold at least one rule"},
         Damage{"level out of range", [](auto& j) { j["level"] = 6; }, "level: must be 1 to 5"},
+        Damage{"loop rule past the list", [](auto& j) { j["terrain"]["LoopFromRule"] = 99; },
+               "terrain.LoopFromRule: must name one of the rules"},
+        Damage{"loop rule as text", [](auto& j) { j["terrain"]["LoopFromRule"] = "last"; },
+               "terrain.LoopFromRule: must be a whole number"},
         Damage{"unknown style", [](auto& j) { Rule1(j)["SelectedTerrainStyle"] = "Zigzag"; },
                "terrain.Rules[1].SelectedTerrainStyle"},
         Damage{"style as number", [](auto& j) { Rule1(j)["SelectedTerrainLength"] = 1; },
@@ -134,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"negative prefab index", [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = -1; },
                "terrain.Rules[1].AllowedPrefabs[2].Index"},
         Damage{"prefab index past every integer",
-               [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = std::numeric_limits<std::uint64_t>::max(); },
+               [](auto& j) {
+                   Rule1(j)["AllowedPrefabs"][2]["Index"] = std::numeric_limits<std::uint64_t>::max();
+               },
                "terrain.Rules[1].AllowedPrefabs[2].Index: out of range"},
         Damage{"allowed not bool", [](auto& j) { Rule1(j)["AllowedPrefabs"][0]["Allowed"] = 1; },
                "terrain.Rules[1].AllowedPrefabs[0].Allowed"},

@@ -51,6 +51,10 @@ TEST_F(StartBankTest, TheBankIsGroundJoinedToTheFirstTerrainVertexAndTallerThanA
         ASSERT_NE(d, nullptr);
         d->GenerateTerrainBetween(-30.0f, 30.0f, 0.0f);
         ASSERT_FALSE(d->terrainManager->AllFrontTopVerticies.empty());
+        // The level's opening stages are played once: the track hands the loop start on.
+        EXPECT_GT(d->terrainManager->settings.LoopFromRule, 0);
+        EXPECT_EQ(d->terrainManager->VertexGen->settings.LoopFromRule,
+                  d->terrainManager->settings.LoopFromRule);
         const Vector3 first = d->terrainManager->AllFrontTopVerticies.front();
 
         GameObject* bankObject = GameObject::Find("StartBank");
