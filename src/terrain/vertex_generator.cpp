@@ -44,9 +44,8 @@ void VertexGenerator::UpdateTerrainRule() {
         RuleStartLocation = CurrentLocation;
     } else if (LoopRules) {
         const int from = settings.LoopFromRule;
-        CurrentTerrainRule =
-            from > 0 && from < static_cast<int>(TerrainRules.size()) ? TerrainRules[static_cast<size_t>(from)]
-                                                                     : TerrainRules.front();
+        const bool listed = from > 0 && from < static_cast<int>(TerrainRules.size());
+        CurrentTerrainRule = listed ? TerrainRules[static_cast<size_t>(from)] : TerrainRules.front();
         RuleStartLocation = CurrentLocation;
     } else {
         CurrentTerrainRule = nullptr;
