@@ -156,6 +156,7 @@ void LevelTerrain::ApplyTo(Settings& t) const {
     t.DetailPlaneFollowTerrainCurve = s.DetailPlaneFollowTerrainCurve;
     t.CornerMeshWidth = s.CornerMeshWidth;
     t.Rules = s.Rules;
+    t.LoopFromRule = s.LoopFromRule;
 }
 
 std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const std::string& fileName,
@@ -197,6 +198,7 @@ std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const s
                                         "MainPlaneFollowTerrainCurve",
                                         "DetailPlaneFollowTerrainCurve",
                                         "CornerMeshWidth",
+                                        "LoopFromRule",
                                         "Rules"};
     if (!terrain_json::OnlyKnownKeys(t, known, "terrain.", ctx)) return std::nullopt;
 
@@ -243,6 +245,14 @@ std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const s
         auto rule = std::make_shared<TerrainRule>();
         if (!ReadRule((*rIt)[i], fmt::format("terrain.Rules[{}]", i), ctx, *rule)) return std::nullopt;
         s.Rules.push_back(std::move(rule));
+    }
+    s.LoopFromRule = 0;
+    if (t.contains("LoopFromRule")) {
+        if (!terrain_json::ReadInt(t, "LoopFromRule", p, ctx, s.LoopFromRule)) return std::nullopt;
+        if (s.LoopFromRule < 0 || s.LoopFromRule >= static_cast<int>(s.Rules.size())) {
+            ctx.Fail("terrain.LoopFromRule", "must name one of the rules (0 to the last index)");
+            return std::nullopt;
+        }
     }
     return out;
 }

@@ -6,6 +6,9 @@
 //   { "level": 1,
 //     "terrain": {
 //       "MainPlaneHeight": 20, ...                      optional plane numbers (Settings names)
+//       "LoopFromRule": 3                               optional: after the last rule the list
+//                                                       starts over here (default 0), so the
+//                                                       rules before it are one-time stages
 //       "Rules": [ { "SelectedTerrainStyle": "Repeated" | "Random",
 //                    "SelectedTerrainLength": "Infinite" | "Fixed",
 //                    "MinimumKeyVertexHeight": 0, "MaximumKeyVertexHeight": 2,

@@ -39,6 +39,9 @@ struct Settings {
     float CornerMeshWidth = 0.2f;
     Vector3 DetailPlaneOffset{0.0f, 0.1f, -0.2f};
     TerrainRuleList Rules;
+    // Where the rule list starts over after its last Fixed rule: the rules before it are the
+    // level's one-time opening stages, the rules from it on the last stage that repeats.
+    int LoopFromRule = 0;
     // Shared with the displayer: each rule keeps its placement progress for the whole level.
     std::vector<std::shared_ptr<PrefabRule>> PrefabRules;
     Vector3 OriginalStartPoint{};

@@ -43,7 +43,9 @@ void VertexGenerator::UpdateTerrainRule() {
         CurrentTerrainRule = TerrainRules[static_cast<size_t>(index) + 1];
         RuleStartLocation = CurrentLocation;
     } else if (LoopRules) {
-        CurrentTerrainRule = TerrainRules.front();
+        const int from = settings.LoopFromRule;
+        const bool listed = from > 0 && from < static_cast<int>(TerrainRules.size());
+        CurrentTerrainRule = listed ? TerrainRules[static_cast<size_t>(from)] : TerrainRules.front();
         RuleStartLocation = CurrentLocation;
     } else {
         CurrentTerrainRule = nullptr;

@@ -10,6 +10,7 @@ namespace rov {
 Settings TerrainDisplayer::MakeSettings() {
     Settings s;
     s.Rules = Rules;
+    s.LoopFromRule = LoopFromRule;
     s.PrefabRules = PrefabRules;
     s.MainMaterial = MainMaterial;
     s.MainMaterialXTiling = MainMaterialXTiling;

@@ -23,6 +23,7 @@ class TerrainDisplayer : public Component {
 
     float PreviewLength = 0.0f;
     TerrainRuleList Rules;
+    int LoopFromRule = 0;  // see Settings
     std::vector<std::shared_ptr<PrefabRule>> PrefabRules;
     MaterialRef MainMaterial;
     float MainMaterialXTiling = 1.0f, MainMaterialYTiling = 1.0f, MainMaterialRotation = 0.0f;

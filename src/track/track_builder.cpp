@@ -8,6 +8,7 @@
 #include "terrain/level_terrain.h"
 #include "terrain/mesh_piece.h"
 #include "track/placement.h"
+#include "track/start_bank.h"
 
 namespace rov {
 
@@ -121,6 +122,7 @@ void SetGroundMaterial(int levelID, PhysicsMaterial2DPtr material) {
 
 void ApplyToDisplayer(const Settings& s, TerrainDisplayer& d) {
     d.Rules = s.Rules;
+    d.LoopFromRule = s.LoopFromRule;
     d.MainMaterial = s.MainMaterial;
     d.MainMaterialXTiling = s.MainMaterialXTiling;
     d.MainMaterialYTiling = s.MainMaterialYTiling;
@@ -173,6 +175,7 @@ TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent, Vector3 origin
     for (const PlacementEntry& e : placement.rules) names.push_back(e.Template);
     d->PrefabRules = PlacementRules(placement, BuildCarrierTemplates(go->transform(), names));
     d->Setup();
+    BuildStartBank(*d);
     return d;
 }
 

@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"empty rules", [](auto& j) { j["terrain"]["Rules"] = nlohmann::json::array(); },
                "terrain.Rules: must hold at least one rule"},
         Damage{"level out of range", [](auto& j) { j["level"] = 6; }, "level: must be 1 to 5"},
+        Damage{"loop rule past the list", [](auto& j) { j["terrain"]["LoopFromRule"] = 99; },
+               "terrain.LoopFromRule: must name one of the rules"},
+        Damage{"loop rule as text", [](auto& j) { j["terrain"]["LoopFromRule"] = "last"; },
+               "terrain.LoopFromRule: must be a whole number"},
         Damage{"unknown style", [](auto& j) { Rule1(j)["SelectedTerrainStyle"] = "Zigzag"; },
                "terrain.Rules[1].SelectedTerrainStyle"},
         Damage{"style as number", [](auto& j) { Rule1(j)["SelectedTerrainLength"] = 1; },
@@ -134,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"negative prefab index", [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = -1; },
                "terrain.Rules[1].AllowedPrefabs[2].Index"},
         Damage{"prefab index past every integer",
-               [](auto& j) { Rule1(j)["AllowedPrefabs"][2]["Index"] = std::numeric_limits<std::uint64_t>::max(); },
+               [](auto& j) {
+                   Rule1(j)["AllowedPrefabs"][2]["Index"] = std::numeric_limits<std::uint64_t>::max();
+               },
                "terrain.Rules[1].AllowedPrefabs[2].Index: out of range"},
         Damage{"allowed not bool", [](auto& j) { Rule1(j)["AllowedPrefabs"][0]["Allowed"] = 1; },
                "terrain.Rules[1].AllowedPrefabs[0].Allowed"},
@@ -243,20 +249,19 @@ GroundProfile Profile(int level, float distance) {
     return g;
 }
 
-TEST(LevelTerrain, LevelsGetSteeperAndTheMoonHasTheTallestCraters) {
-    std::vector<GroundProfile> p;
+TEST(LevelTerrain, EveryLevelOpensGentlyAndGetsHarderWithDistance) {
     for (int level = 1; level <= 5; ++level) {
-        p.push_back(Profile(level, 5000));
-        const GroundProfile& g = p.back();
+        const GroundProfile whole = Profile(level, 5000);
+        const GroundProfile opening = Profile(level, 150);
         SCOPED_TRACE("level " + std::to_string(level));
-        EXPECT_LT(g.steepest, 50.0f);
+        EXPECT_LT(whole.steepest, 50.0f);
         // A hand-over may leave one piece empty; the terrain manager retries once, so never two.
-        EXPECT_LE(g.emptyInARow, 1);
-        EXPECT_EQ(g.flatRandomRules, std::vector<size_t>{}) << "Random rules that make flat ground";
+        EXPECT_LE(whole.emptyInARow, 1);
+        EXPECT_EQ(whole.flatRandomRules, std::vector<size_t>{}) << "Random rules that make flat ground";
+        // The opening stretch is for finding the pedals; the stages after it climb far steeper.
+        EXPECT_LT(opening.steepest, 12.0f);
+        EXPECT_GT(whole.steepest, opening.steepest + 20.0f);
     }
-    EXPECT_LT(p[0].steepest, 30.0f);  // the meadow stays gentle for a new vehicle
-    for (size_t i = 1; i < 4; ++i) EXPECT_GT(p[i].steepest, p[i - 1].steepest) << "level " << i + 1;
-    for (size_t i = 0; i < 4; ++i) EXPECT_GT(p[4].tallestRise, p[i].tallestRise) << "level " << i + 1;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -202,6 +203,27 @@ TEST(VertexGenerator, FixedRuleCutsItsPieceAndTheListLoops) {
     VertexGenerator again(SettingsWith({a, b}), 1);
     again.GenerateKeyVerticies(true);
     EXPECT_EQ(Ys(*again.GenerateKeyVerticies(true)), (std::vector<float>{3, 7, 3}));
+}
+
+TEST(VertexGenerator, AfterTheLastRuleTheListStartsOverAtTheLoopRule) {
+    // An opening stage A is played once; B and C then repeat.
+    auto a = Rule(Repeated, Fixed, 0, 1, 4, 4, 12, 8);
+    auto b = Rule(Repeated, Fixed, 0, 5, 4, 4, 12, 8);
+    auto c = Rule(Repeated, Fixed, 0, 9, 4, 4, 12, 8);
+    Settings s = SettingsWith({a, b, c});
+    s.LoopFromRule = 1;
+    VertexGenerator vg(s, 1);
+    std::vector<int> rules;
+    for (int p = 0; p < 12; ++p) {
+        rules.push_back(vg.GetCurrentTerrainRuleIndex());
+        ASSERT_TRUE(vg.GenerateKeyVerticies(true));
+    }
+    for (size_t i = 1; i < rules.size(); ++i)
+        if (rules[i] != rules[i - 1]) {
+            EXPECT_NE(rules[i], 0) << "the opening came back at piece " << i;
+        }
+    EXPECT_NE(std::find(rules.begin(), rules.end(), 2), rules.end());
+    EXPECT_GE(std::count(rules.begin(), rules.end(), 1), 4) << "the last stage repeats";
 }
 
 TEST(VertexGenerator, HandOverNeedsToBeStrictlyPastTheRuleLength) {
