@@ -1,4 +1,7 @@
 #include "content/startup_scene.h"
+#include "platform/audio/audio_source.h"
+#include "presentation/audio_manager.h"
+#include "presentation/sound_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +196,17 @@ std::string StartupSequence::HintText(const std::string& language, int step) {
 
 void StartupSequence::Start() {
     started_ = Time::unscaledTime;
+    // The title's sting, once per start of the game (not when the scene is shown again).
+    static bool stungOnce = false;
+    if (!stungOnce && AudioManager::EffectsOn()) {
+        stungOnce = true;
+        for (const Sound& s : sound_tables::UiSounds()) {
+            if (s.name != "StartupSting" || !s.clip) continue;
+            auto* src = gameObject()->AddComponent<AudioSource>();
+            src->playOnAwake = false;
+            src->PlayOneShot(s.clip, s.volume);
+        }
+    }
     const ConnectionManager* cm = ConnectionManager::instance.get();
     // The start-up scene loaded again after the sequence has run: nothing will open the garage
     // for us, so go on after the title has been up for a moment.
