@@ -47,7 +47,7 @@ constexpr Color kShadow = Color(0.08f, 0.12f, 0.22f, 0.22f);
 constexpr const char* kDailyCanvasName = daily_window::kCanvasName;
 
 // The room the garage's rows and panels are laid out for, in reference units.
-constexpr float kGarageMinimumWidth = 1880;
+constexpr float kGarageMinimumWidth = 1920;
 constexpr float kGarageMinimumHeight = 1080;
 
 std::string Language() {

@@ -56,7 +56,16 @@ void CameraController::UpdateLead(float dt) {
 void CameraController::LateUpdate() {
     if (!target) return;
     newPosition = target->position() + offset;
-    UpdateLead(Time::deltaTime);
+    const CarController* car = CarController::instance.get();
+    if (car && car->hasDied && thisCamera) {
+        // After the run the wreck moves to the left part of the view: the game-over panel
+        // stands at the right edge.
+        const float aspect = Canvas::screenHeight() > 0 ? float(Canvas::screenWidth()) / Canvas::screenHeight() : 1.78f;
+        const float want = kWreckLead * thisCamera->orthographicSize * aspect;
+        offset.x = Mathf::MoveTowards(offset.x, want, Time::deltaTime * 8.0f);
+    } else {
+        UpdateLead(Time::deltaTime);
+    }
     WatchCar();
     StepFeedback(Time::deltaTime);
     const Vector2 extra = FeedbackOffset();

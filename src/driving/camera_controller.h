@@ -41,6 +41,8 @@ class CameraController : public Component {
     Vector2 FeedbackOffset() const;
     static constexpr float kBoostKick = 0.55f;
     static constexpr float kCrashShake = 0.45f;
+    // Where the wreck sits after the run: this share of the view's half width left of centre.
+    static constexpr float kWreckLead = 0.45f;
 
     void ZoomInOut();
     // The size wanted for a height above the take-off point.
