@@ -465,7 +465,7 @@ RectTransform* BuildUpgradeButtons(Transform* parent, GarageWidgets& w) {
               ui::kTopLeft, {144, -16}, {222, 48}, true);
         RectTransform* priceRow = ui::MakeRect(ct, "PriceRow", ui::kBottomLeft, {144, 20}, {222, 60});
         Image* coin = Pic(priceRow->transform(), "Coin", garage_art::Coin(), ui::kLeft, {0, 0}, {48, 48});
-        Text* price = Txt(priceRow->transform(), "Price", "", 40, Color::white(), TextAnchor::MiddleLeft,
+        Text* price = Txt(priceRow->transform(), std::string(p.name) + "Price", "", 40, Color::white(), TextAnchor::MiddleLeft,
                           ui::kLeft, {56, 0}, {166, 60}, true);
         price->shadowColor = Color(0, 0, 0, 0.25f);
         Text* max = Label(ct, "MaxLabel", GarageText::Max, 52, Color::white(), TextAnchor::MiddleLeft,

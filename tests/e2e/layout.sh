@@ -73,7 +73,7 @@ done
 # The garage after a run with the banner shown (ads need a signed-in player and the remote switch).
 start_server '{"useAds":"yes"}'
 url=$(server_url)
-for size in ${BANNER_SIZES:-"800x600 1280x720 2400x1080"}; do
+for size in ${BANNER_SIZES:-800x600 1280x720 2400x1080}; do
     cat >"$OUT/banner-$size.txt" <<SCRIPT
 wait-scene 1 60
 wait-real 3
