@@ -45,12 +45,14 @@ void EngineVoice::Update() {
     }
     if (!base->isPlaying()) return;
 
+    // The wheels' rolling speed (the car's speed over the ground in wheel degrees per second, the
+    // way the coasting rule converts it) against the car's top motor speed: a spinning wheel on
+    // its limit does not make the engine sound faster, a car gathering speed does.
     float wheelShare = 0.0f;
     const CarController* car = CarController::instance.get();
-    if (car) {
-        WheelJoint2D* driven = car->useRearMotor ? car->rearWheel.get() : car->frontWheel.get();
+    if (car && car->rb) {
         const float top = std::fabs(car->MAXSPEED);
-        if (driven && top > 1.0f) wheelShare = std::fabs(driven->jointSpeed()) / top;
+        if (top > 1.0f) wheelShare = car->rb->velocity().magnitude() * kDegreesPerUnit / top;
     }
     float revShare = 0.0f;
     if (const Revmeter* rev = Revmeter::instance.get())

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's second voice. The hum (EngineSoundController) glides between its few pitches and
 // then holds; over it this layer plays the engine under load: its pitch rides on the hum's and
-// climbs with the driven wheel's speed, its level follows the rev counter's needle. So the
+// climbs with the wheels' rolling speed, its level follows the rev counter's needle. So the
 // engine keeps sounding faster while the car gathers speed after the glide has ended, and its
 // timbre brightens with the throttle.
 #include "platform/core/core.h"
@@ -17,6 +17,8 @@ class EngineVoice : public Component {
   public:
     Sound loadSound;
     Ref<EngineSoundController> engine;  // on this object unless set
+    // Wheel degrees per second for one unit per second of travel (about 57.3 / wheel radius).
+    static constexpr float kDegreesPerUnit = 170.0f;
     // How far the layer's pitch climbs over the hum's at full wheel speed (1 = an octave).
     float speedRise = 0.9f;
     // The layer's share of its volume at a resting needle, the rest comes with the revs.

@@ -143,9 +143,9 @@ MixTable MixTable::Defaults() {
     for (int i = 0; i < 3; ++i)
         t.cows.push_back(MixEntry{"Moo" + std::to_string(i), "Moo" + std::to_string(i), 0.9f, 1.0f, false});
     t.ui = {MixEntry{"Purchase", "Purchase", 0.8f, 1.0f, false}, MixEntry{"StartupSting", "Sting", 0.8f, 1.0f, false}};
-    t.music = MixEntry{"Theme", "Theme", 0.6f, 1.0f, true};
-    t.engine = MixEntry{"EngineHum", "EngineHum", 0.42f, 1.0f, true};
-    t.engineLoad = MixEntry{"EngineLoad", "EngineLoad", 0.5f, 1.0f, true};
+    t.music = MixEntry{"Theme", "Theme", 1.0f, 1.0f, true};
+    t.engine = MixEntry{"EngineHum", "EngineHum", 0.35f, 1.0f, true};
+    t.engineLoad = MixEntry{"EngineLoad", "EngineLoad", 0.75f, 1.0f, true};
     return t;
 }
 
