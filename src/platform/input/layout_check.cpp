@@ -148,6 +148,7 @@ Report CheckScreen() {
                                                   Box(BoundsOf(n.toScreen, n.localRect))));
         for (const Live& l : live) {
             if (IsAncestor(l.go, n.go) || IsAncestor(n.go, l.go)) continue;
+            if (l.clip && IsPeek(l.full, l.box)) continue;  // a neighbour's edge under the arrows
             if (Overlap(ink, l.box) && !Inside(ink, l.box))
                 report.problems.push_back(fmt::format("text '{}' (\"{}\") {} runs onto '{}' {}", n.go->name, t->text,
                                                       Box(ink), l.go->name, Box(l.box)));
