@@ -145,9 +145,16 @@ Bitmap SkyPicture(BackdropTheme theme, int width, int height) {
             art::FillCircle(img, at, r, Color(1, 1, 1, rng.Range(0.4f, 0.95f)));
         }
     }
-    // The sun, or the Earth seen from the moon.
-    const Vector2 sun{width * 0.78f, height * (theme == BackdropTheme::Mountains ? 0.62f : 0.22f)};
-    const float r = height * 0.09f;
+    return img;
+}
+
+// The sun, or the Earth seen from the moon: a square picture of its own so it stays round when
+// the sky stretches to the screen's shape.
+Bitmap SunPicture(BackdropTheme theme, int side) {
+    const Palette p = PaletteOf(theme);
+    Bitmap img(side, side);
+    const Vector2 sun{side * 0.5f, side * 0.5f};
+    const float r = side / 4.4f;
     if (theme == BackdropTheme::Moon) {
         art::FillCircle(img, sun, r, Paint::Radial(sun + Vector2{-r * 0.3f, -r * 0.3f}, r * 1.2f, Color::RGB(0x7EC8FF),
                                                    Color::RGB(0x1F5FB0)));
@@ -310,6 +317,16 @@ GameObject* BuildBackground(int levelID) {
     sky->sprite = ArtSprite(key + "sky", [theme] { return SkyPicture(theme, 960, 540); });
     sky->raycastTarget = false;
     if (!sky->sprite) sky->color = PaletteOf(theme).skyBottom;
+    // Hung from the sky's right part at a fixed size, so it is round on every screen shape.
+    {
+        const float side = 1080 * 0.09f * 4.4f;
+        const float y = theme == BackdropTheme::Mountains ? 0.38f : 0.78f;
+        Image* sun = ui::MakeImage(skyRect->transform(), "Sun", Color::white(), {0.78f, y}, {0, 0}, {side, side});
+        ui::RectOf(sun->gameObject())->pivot = {0.5f, 0.5f};
+        sun->sprite = ArtSprite(key + "sun", [theme] { return SunPicture(theme, 256); });
+        sun->raycastTarget = false;
+        if (!sun->sprite) sun->color = Color::clear();
+    }
 
     BuildLayer(root, {"BackgroundFar", 250, 420, 4.0f, [theme] { return FarLayerPicture(theme); }}, key + "far");
     BuildLayer(root, {"BackgroundClouds", 640, 260, 2.0f, [theme] { return CloudLayerPicture(theme); }},

@@ -1,6 +1,8 @@
 #include "content/garage_scene.h"
 
 #include "content/extras.h"
+#include "content/feedback.h"
+#include "daily/daily_window.h"
 
 #include <cmath>
 
@@ -10,12 +12,14 @@
 #include "content/startup_scene.h"
 #include "driving/exit_menu.h"
 #include "driving/game_manager.h"
+#include "garage/buyable_items.h"
 #include "garage/garage_panels.h"
 #include "garage/garage_texts.h"
 #include "garage/info_panels.h"
 #include "garage/menu_icons.h"
 #include "online/debug_only.h"
 #include "online/get_connection_manager.h"
+#include "monetisation/ad_manager.h"
 #include "online/version_control_window.h"
 #include "platform/render/art.h"
 #include "platform/render/camera.h"
@@ -40,6 +44,11 @@ constexpr Color kPurple = Color::RGB(0x7B4FD6);
 constexpr Color kSlate = Color::RGB(0x56627D);
 constexpr Color kRed = Color::RGB(0xE63946);
 constexpr Color kShadow = Color(0.08f, 0.12f, 0.22f, 0.22f);
+constexpr const char* kDailyCanvasName = daily_window::kCanvasName;
+
+// The room the garage's rows and panels are laid out for, in reference units.
+constexpr float kGarageMinimumWidth = 1920;
+constexpr float kGarageMinimumHeight = 1080;
 
 std::string Language() {
     NewPlayer* p = NewPlayer::instance.get();
@@ -326,20 +335,64 @@ bool GarageMenu::AnyOpen() const {
     return false;
 }
 
+std::string GarageMenu::PlayHintText(const std::string& language) {
+    if (language == TranslateManager::kRomanian) return "Cumpără întâi un vehicul: atinge-i prețul";
+    return "Buy a vehicle first: tap its price";
+}
+
+void GarageMenu::Play() {
+    const SelectorManager* sel = SelectorManager::instance.get();
+    if (sel && sel->vehicleID == 0) {
+        if (GameObject* hint = playHint.get()) {
+            hint->SetActive(true);
+            if (Transform* t = hint->transform()->Find("PlayHintText"))
+                if (auto* text = t->gameObject()->GetComponent<Text>()) text->text = PlayHintText(Language());
+            hintLeft = 3.0f;
+        }
+        return;
+    }
+    LoadSelectedLevel();
+}
+
+namespace {
+// Presses a shown, usable button as a tap would.
+bool PressIfShown(const char* name) {
+    GameObject* go = GameObject::Find(name);
+    if (!go) return false;
+    auto* b = go->GetComponent<Button>();
+    if (!b || !b->IsInteractable()) return false;
+    b->onClick.Invoke();
+    return true;
+}
+}  // namespace
+
+bool GarageMenu::CloseTopmost() {
+    // Windows first, topmost first: the reward card over the daily calendar, the calendar, the
+    // god-mode offer, the quit question; then a purchase waiting for its second tap; then a panel.
+    for (const char* name : {"ButtonCloseReward", "ButtonCloseDaily", "ButtonDailyOk", "BuyGodWindowCancel",
+                             "ButtonExitNo", "BuyCancel", "UpgradeCancel", "BuyCoinCancel"})
+        if (PressIfShown(name)) return true;
+    if (GameObject* daily = GameObject::Find(kDailyCanvasName)) {
+        daily->SetActive(false);
+        return true;
+    }
+    GarageMenu* menu = FindObjectOfType<GarageMenu>();
+    if (menu && menu->AnyOpen() && !(menu->overlay && menu->overlay->activeSelf())) {
+        menu->CloseAll();
+        return true;
+    }
+    return false;
+}
+
 void GarageMenu::Update() {
+    if (hintLeft > 0) {
+        hintLeft -= Time::unscaledDeltaTime;
+        if (hintLeft <= 0 && playHint) playHint->SetActive(false);
+    }
     const bool overlayUp = overlay && overlay->activeSelf();
     const bool showBack = AnyOpen() && !overlayUp;
     if (backButton && backButton->activeSelf() != showBack) backButton->SetActive(showBack);
     if (backShadow && backShadow->activeSelf() != showBack) backShadow->SetActive(showBack);
-    // Without pictures (no renderer) the switches stay plain discs.
-    if (volumeImage && volumeSprites[0]) {
-        volumeImage->sprite = volumeSprites[AudioManager::EffectsOn() ? 0 : 1];
-        volumeImage->color = kWhite;
-    }
-    if (musicImage && musicSprites[0]) {
-        musicImage->sprite = musicSprites[AudioManager::MusicOn() ? 0 : 1];
-        musicImage->color = kWhite;
-    }
     if (hideNameImage && hideNameSprites[0]) {
         hideNameImage->sprite = hideNameSprites[account && account->hidden ? 1 : 0];
         hideNameImage->color = kWhite;
@@ -373,10 +426,21 @@ void BuildGarageScene() {
     Canvas* canvas = ui::CreateCanvas("GarageCanvas", 0);
     Transform* c = canvas->transform();
     auto* translator = canvas->gameObject()->AddComponent<TranslateManager>();
-    auto* sceneMaster = canvas->gameObject()->AddComponent<SceneMaster>();
-    MenuRow row = BuildMenuRow(c);
+    canvas->gameObject()->AddComponent<SceneMaster>();
+    // The garage itself lies above the banner while one is shown, and shrinks evenly on screens
+    // too narrow or too short for it; full-screen windows stay on the canvas and cover the banner.
+    RectTransform* layoutRoot = ui::MakeStretched(c, "GarageLayout");
+    auto* insets = layoutRoot->gameObject()->AddComponent<ScreenInsets>();
+    insets->bottom = [] {
+        const AdManager* ads = AdManager::instance.get();
+        return ads ? ads->BannerHeightPixels() : 0.0f;
+    };
+    insets->minimumSize = {kGarageMinimumWidth, kGarageMinimumHeight};
+    Transform* g = layoutRoot->transform();
+    MenuRow row = BuildMenuRow(g);
 
-    GarageWidgets w = BuildGarageWidgets(c);
+    GarageWidgets w = BuildGarageWidgets(g);
+    if (Transform* god = g->Find("BuyGodWindow")) god->SetParent(c, false);
     auto* menu = canvas->gameObject()->AddComponent<GarageMenu>();
     menu->translator = translator;
     menu->volumeImage = row.volume;
@@ -384,6 +448,21 @@ void BuildGarageScene() {
     for (bool on : {true, false}) {
         menu->volumeSprites[on ? 0 : 1] = SwitchSprite(false, on);
         menu->musicSprites[on ? 0 : 1] = SwitchSprite(true, on);
+    }
+    // The switches' pictures follow their preferences ("Volume"/"Music" 1 = off). Without
+    // pictures (no renderer) they stay plain discs.
+    for (bool musicSwitch : {false, true}) {
+        Image* img = musicSwitch ? row.music : row.volume;
+        auto* swap = img->gameObject()->AddComponent<SpriteSwap>();
+        swap->target = img;
+        swap->nickname = musicSwitch ? AudioManager::kMusicKey : AudioManager::kVolumeKey;
+        swap->sprites = {SwitchSprite(musicSwitch, true), SwitchSprite(musicSwitch, false)};
+        if (swap->sprites[0]) img->color = kWhite;
+        Ref<SpriteSwap> ref = swap;
+        if (auto* b = img->gameObject()->GetComponent<Button>())
+            b->onClick.AddListener([ref] {
+                if (ref) ref->SwapSprite();
+            });
     }
     menu->hideNameImage = row.hideName;
     menu->account = row.account;
@@ -399,32 +478,45 @@ void BuildGarageScene() {
     });
 
     // Top bar, right of the counters: the panels.
-    GarageButton(c, "ButtonCharacters", GarageText::Drivers, kOrange, ui::kTopRight, {-510, -30}, {230, 80})
+    GarageButton(g, "ButtonCharacters", GarageText::Drivers, kOrange, ui::kTopRight, {-510, -30}, {230, 80})
         ->onClick.AddListener([self] {
             if (self) self->Open(GarageMenu::Panel::Characters);
         });
-    GarageButton(c, "ButtonLevels", GarageText::Levels, kBlue, ui::kTopRight, {-265, -30}, {230, 80})
+    GarageButton(g, "ButtonLevels", GarageText::Levels, kBlue, ui::kTopRight, {-265, -30}, {230, 80})
         ->onClick.AddListener([self] {
             if (self) self->Open(GarageMenu::Panel::Levels);
         });
-    GarageButton(c, "ButtonShop", GarageText::Shop, kPurple, ui::kTopRight, {-20, -30}, {230, 80})
+    GarageButton(g, "ButtonShop", GarageText::Shop, kPurple, ui::kTopRight, {-20, -30}, {230, 80})
         ->onClick.AddListener([self] {
             if (self) self->Open(GarageMenu::Panel::Shop);
         });
     // Bottom right, under the tuning panel: start the run.
-    Button* play = MenuButton(c, "ButtonPlay", "PLAY", "JOACĂ", kGreen, ui::kBottomRight, {-30, 40}, {590, 150}, 64);
-    Ref<SceneMaster> master = sceneMaster;
-    play->onClick.AddListener([master] {
-        if (master) master->LoadSelectedLevel();
+    Button* play = MenuButton(g, "ButtonPlay", "PLAY", "JOACĂ", kGreen, ui::kBottomRight, {-30, 40}, {590, 150}, 64);
+    play->onClick.AddListener([self] {
+        if (self) self->Play();
     });
+    {
+        // Why PLAY did nothing: a note just above it for a few seconds.
+        Image* hint = ui::MakeImage(g, "PlayHint", Color(0.1f, 0.13f, 0.22f, 0.94f), ui::kBottomRight, {-30, 200},
+                                    {590, 76}, 38);
+        hint->raycastTarget = false;
+        Text* t = ui::MakeText(hint->transform(), "PlayHintText", GarageMenu::PlayHintText("English"), 30, kWhite,
+                               TextAnchor::MiddleCenter, ui::kCenter, {}, {550, 64}, true);
+        t->wrap = false;
+        t->resizeTextForBestFit = true;
+        t->resizeTextMinSize = 18;
+        t->resizeTextMaxSize = 30;
+        hint->gameObject()->SetActive(false);
+        menu->playHint = hint->gameObject();
+    }
 
     // Closes whichever panel is open; sits in the panels' title row.
-    Button* back = MenuButton(c, "ButtonBack", "BACK", "ÎNAPOI", kSlate, ui::kTopRight, {-70, -160}, {240, 80}, 36);
+    Button* back = MenuButton(g, "ButtonBack", "BACK", "ÎNAPOI", kSlate, ui::kTopRight, {-70, -160}, {240, 80}, 36);
     back->onClick.AddListener([self] {
         if (self) self->CloseAll();
     });
     menu->backButton = back->gameObject();
-    if (Transform* shadow = c->Find("ButtonBackShadow")) {
+    if (Transform* shadow = g->Find("ButtonBackShadow")) {
         menu->backShadow = shadow->gameObject();
         shadow->gameObject()->SetActive(false);
     }
@@ -434,6 +526,22 @@ void BuildGarageScene() {
 
     BuildExitWindow(c);
     BuildVersionControlWindow(c);
+    AddPurchaseCelebration(c);
+    GameManager::backKeyHandler = [] { return GarageMenu::CloseTopmost(); };
+    // The god-mode counter offers more god time.
+    if (Transform* god = g->Find("Counters/GodCounter")) {
+        auto* img = god->gameObject()->GetComponent<Image>();
+        auto* b = god->gameObject()->AddComponent<Button>();
+        if (img) {
+            img->raycastTarget = true;
+            b->targetGraphic = img;
+        }
+        Ref<GameObject> window;
+        if (Transform* w = c->Find("BuyGodWindow")) window = w->gameObject();
+        b->onClick.AddListener([window] {
+            if (window) window->SetActive(true);
+        });
+    }
 
     // The opening overlay covers the garage while it settles, then the game manager removes it.
     RectTransform* overlay = BuildTitleCard(c, "OverlayBossPanel");

@@ -49,9 +49,19 @@ class GarageMenu : public Component {
     Ref<Text> languageBadge;
     Ref<TranslateManager> translator;
 
+    // Shown for a moment when PLAY cannot start a run, saying why.
+    Ref<GameObject> playHint;
+    float hintLeft = 0;
+
     void Open(Panel panel);
     void CloseAll();
     bool AnyOpen() const;
+    // The play button: starts the selected level, or says why it cannot (no vehicle owned yet).
+    void Play();
+    static std::string PlayHintText(const std::string& language);
+    // The back key in the garage: closes the topmost window or panel; false when there is none
+    // (the quit window is offered then).
+    static bool CloseTopmost();
     // The language button: the other language, then every shown text follows.
     void SwitchLanguage();
 

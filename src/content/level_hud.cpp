@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "content/backgrounds.h"
+#include "content/feedback.h"
 #include "content/level_hud_art.h"
 #include "driving/camera_controller.h"
 #include "driving/car_controller.h"
@@ -31,6 +32,16 @@ constexpr Color kBlue = Color::RGB(0x3D7BFD);
 constexpr Color kRed = Color::RGB(0xE63946);
 constexpr Color kPurple = Color::RGB(0x7B4FD6);
 constexpr Color kShadow{0, 0, 0, 0.55f};
+// The narrowest the HUD gets, in reference units: the bottom row's pedals, buttons and dials.
+constexpr float kHudMinimumWidth = 1720;
+// The game-over window's place from the right edge.
+constexpr float kDeathWindowX = -70;
+
+constexpr const char* kPauseKeysEnglish =
+    "Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost \xC2\xB7 G god mode \xC2\xB7 P pause \xC2\xB7 Esc back";
+constexpr const char* kPauseKeysRomanian =
+    "Taste: Dreapta/Sus accelerație \xC2\xB7 Stânga/Jos frână \xC2\xB7 B impuls \xC2\xB7 G invincibil \xC2\xB7 P pauză "
+    "\xC2\xB7 Esc înapoi";
 
 Animator* AnimatorOn(GameObject* go) {
     auto* a = go->AddComponent<Animator>();
@@ -172,12 +183,12 @@ void BuildTopLeft(Transform* game) {
     RectTransform* counters = ui::MakeRect(game, "CoinsGemsContainer", ui::kTopLeft, {40, -128}, {560, 64});
     Picture(counters->transform(), "CoinIcon", "hud.coin", [] { return art::CoinIcon(60); }, ui::kLeft, {0, 0},
             {60, 60}, kGold);
-    Label(counters->transform(), "CoinTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft, {72, 0},
-          {220, 64});
+    AddCountUp(Label(counters->transform(), "CoinTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft,
+                     {72, 0}, {220, 64}));
     Picture(counters->transform(), "GemIcon", "hud.gem", [] { return art::GemIcon(60); }, ui::kLeft, {300, 0},
             {60, 60}, Color::RGB(0x3DDAD7));
-    Label(counters->transform(), "GemTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft, {372, 0},
-          {180, 64});
+    AddCountUp(Label(counters->transform(), "GemTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft,
+                     {372, 0}, {180, 64}));
     Animator* countersAnim = AnimatorOn(counters->gameObject());
     {
         AnimationClip awake;
@@ -374,6 +385,14 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
     music->onClick.AddListener([self] {
         if (self) self->ToggleMusic();
     });
+    // The desktop keys, for a player at a keyboard.
+    Text* keys = ui::MakeText(window, "PauseKeys", kPauseKeysEnglish, 26, Color::RGB(0xC9D3E3),
+                              TextAnchor::MiddleCenter, ui::kTop, {0, -684}, {700, 70});
+    keys->wrap = true;
+    keys->resizeTextForBestFit = true;
+    keys->resizeTextMinSize = 16;
+    keys->resizeTextMaxSize = 26;
+    Tr(keys, kPauseKeysRomanian);
     if (auto* t = volume->transform()->Find("ButtonVolumeLabel")) hud->volumeLabel = t->gameObject()->GetComponent<Text>();
     if (auto* t = music->transform()->Find("ButtonMusicLabel")) hud->musicLabel = t->gameObject()->GetComponent<Text>();
     panel->gameObject()->SetActive(false);
@@ -402,6 +421,21 @@ void BuildDeathUI(Transform* canvas, LevelHud* hud) {
     const Color top = Color::RGB(0x5A3A66), bottom = Color::RGB(0x2A1F3A);
     Transform* window = Window(panel->transform(), "Death", "RUN OVER", "CURSĂ ÎNCHEIATĂ",
                                {820, LevelHud::kDeathWindowWithRevive}, top, bottom);
+    // The window stands at the right edge and the dimming is light, so the wreck stays in view.
+    if (auto* rt = window->gameObject()->GetComponent<RectTransform>()) {
+        rt->anchorMin = rt->anchorMax = rt->pivot = {1.0f, 0.5f};
+        rt->anchoredPosition = {kDeathWindowX, 0};
+    }
+    if (Transform* dim = panel->transform()->Find("DeathDim"))
+        if (auto* img = dim->gameObject()->GetComponent<Image>()) img->color = Color(0.05f, 0.06f, 0.1f, 0.18f);
+    if (Transform* t = window->Find("DeathTitle")) {
+        hud->deathTitle = t->gameObject()->GetComponent<TranslatableText>();
+        if (auto* text = t->gameObject()->GetComponent<Text>()) {
+            text->resizeTextForBestFit = true;
+            text->resizeTextMinSize = 36;
+            text->resizeTextMaxSize = 64;
+        }
+    }
     // Without a revive on offer the window is shorter; its picture is drawn for that size too.
     hud->deathWindow = window->gameObject()->GetComponent<Image>();
     hud->deathWindowSprites[0] = hud->deathWindow->sprite;
@@ -434,7 +468,17 @@ void BuildDeathUI(Transform* canvas, LevelHud* hud) {
     panel->gameObject()->SetActive(false);
 
     Animator* anim = AnimatorOn(deathUI->gameObject());
-    anim->AddState("DeathUIAwake", PopIn("DeathPanel", 0.3f));
+    {
+        // Slides in from the right edge.
+        AnimationClip in;
+        in.Active("DeathPanel", {{0.0f, true}})
+            .Alpha("DeathPanel", {{0.0f, 0.0f}, {0.2f, 1.0f}})
+            .Position("DeathPanel/DeathWindow", {{0.0f, {kDeathWindowX + 900, 0}}, {0.3f, {kDeathWindowX - 16, 0}},
+                                                 {0.4f, {kDeathWindowX, 0}}},
+                      true);
+        in.length = 0.4f;
+        anim->AddState("DeathUIAwake", in);
+    }
     anim->AddState("DeathUISleep", PopOut("DeathPanel", 0.2f));
 
     auto* death = deathUI->gameObject()->AddComponent<DeathUI>();
@@ -461,7 +505,38 @@ std::string LevelHud::SwitchText(bool music, bool on, const std::string& languag
     return on ? "SOUND: ON" : "SOUND: OFF";
 }
 
+LevelHud::EndReason LevelHud::ReasonOfCar() {
+    const CarController* car = CarController::instance.get();
+    if (!car || !car->hasDied) return EndReason::None;
+    // A dry tank ends the run without the fire.
+    if (!car->shouldExplode) return EndReason::OutOfFuel;
+    // Past the wall at the start the car drops onto the floor behind it.
+    if (GameObject* edge = GameObject::Find("TrailingGround"))
+        if (car->rb && car->rb->transform()->position().x < edge->transform()->position().x) return EndReason::Fell;
+    return EndReason::DriverDown;
+}
+
+std::pair<std::string, std::string> LevelHud::EndTitle(EndReason reason) {
+    switch (reason) {
+        case EndReason::OutOfFuel: return {"Out of fuel", "Fără combustibil"};
+        case EndReason::DriverDown: return {"Driver down", "Șofer doborât"};
+        case EndReason::Fell: return {"Fell", "Ai căzut"};
+        default: return {"RUN OVER", "CURSĂ ÎNCHEIATĂ"};
+    }
+}
+
 void LevelHud::Update() {
+    // The game-over title: why this run ended; a revive puts the plain title back.
+    if (auto* title = dynamic_cast<TranslatableText*>(deathTitle.get())) {
+        const EndReason reason = ReasonOfCar();
+        if (reason != shownReason) {
+            shownReason = reason;
+            auto [en, ro] = EndTitle(reason);
+            title->textEnglish = en;
+            title->textRomana = ro;
+            title->SetText();
+        }
+    }
     // Without a revive on offer the restart and garage buttons move up into its place.
     if (revive) {
         const bool offered = revive->activeSelf();
@@ -528,6 +603,9 @@ void LevelHud::ToggleMusic() {
 
 GameObject* BuildLevelHud() {
     Canvas* canvas = ui::CreateCanvas("LevelHUD", 10);
+    // Pedals, power-ups and gauges share the bottom edge: on squarer screens the HUD shrinks
+    // evenly rather than letting them run into each other.
+    canvas->minimumWidth = kHudMinimumWidth;
     GameObject* root = canvas->gameObject();
     auto* hud = root->AddComponent<LevelHud>();
     hud->bridge = root->AddComponent<GetCarController>();

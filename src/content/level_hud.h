@@ -11,6 +11,7 @@
 //   "DeathAirTime". The balance texts "CoinTextMain", "GemTextMain", "GodTextMain" and
 //   "BoostTextMain" are left for the in-level counters to fill.
 #include <string>
+#include <utility>
 
 #include "platform/core/core.h"
 #include "platform/render/graphics.h"
@@ -46,6 +47,14 @@ class LevelHud : public Component {
     SpriteRef deathWindowSprites[2];
     static constexpr float kDeathWindowWithRevive = 790;
     static constexpr float kDeathWindowAlone = 650;
+
+    // The game-over title says why the run ended; set once per end of run.
+    enum class EndReason { None, OutOfFuel, DriverDown, Fell };
+    Ref<Component> deathTitle;  // the title's TranslatableText
+    EndReason shownReason = EndReason::None;
+    static EndReason ReasonOfCar();
+    // The title for a reason in English and Romanian ("RUN OVER" when there is none).
+    static std::pair<std::string, std::string> EndTitle(EndReason reason);
 
     void Update() override;
 

@@ -1,5 +1,7 @@
 #include "content/pickups.h"
 
+#include "content/feedback.h"
+
 #include <cmath>
 #include <string>
 
@@ -197,6 +199,7 @@ T* MakePickup(GameObject* root, SpriteRef sprite, float radius) {
         anim->AddState(s, PickupCollectClip());
     auto* p = go->AddComponent<T>();
     p->animator = anim;
+    AddPickupPop(root, go, anim);
     return p;
 }
 

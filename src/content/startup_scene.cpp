@@ -1,4 +1,7 @@
 #include "content/startup_scene.h"
+#include "platform/audio/audio_source.h"
+#include "presentation/audio_manager.h"
+#include "presentation/sound_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +132,6 @@ void BuildStartupScene() {
 
     Canvas* canvas = ui::CreateCanvas("StartupCanvas", 0);
     Transform* c = canvas->transform();
-    BuildTitleCard(c, "Title");
 
     // Progress: what is going on in words, a bar, and the load's status code under it.
     Text* hint = Shadowed(c, "StartupHint", "", 36, Color::white(), ui::kBottom, {0, 176}, {900, 50},
@@ -148,16 +150,26 @@ void BuildStartupScene() {
             if (auto* t = go.GetComponent<Text>()) t->text = code;
         };
     }
-    // A profile kept from an earlier start reports to this scene's label.
-    if (NewPlayer* p = NewPlayer::instance.get()) p->ERRORTEXT.Bind(status->gameObject());
-    CreateStartupObjects();
-    if (auto* sel = SelectorManager::instance.get()) sel->vehicleCount = GarageSkinCounts();
-
     auto* seq = canvas->gameObject()->AddComponent<StartupSequence>();
     seq->status = status;
     seq->hint = hint;
     seq->progressFill = fill->GetComponent<RectTransform>();
     seq->progressWidth = 640;
+    seq->StartCoroutine(seq->Boot());
+}
+
+Routine StartupSequence::Boot() {
+    // Frame 1 is drawn with the sky and the bar; then the title; then the objects that load.
+    const auto built = Time::frameCount;
+    while (Time::frameCount < built + 2) co_await NextFrame{};
+    Transform* c = transform();
+    RectTransform* title = BuildTitleCard(c, "Title");
+    if (title) title->transform()->SetSiblingIndex(0);
+    co_await NextFrame{};
+    // A profile kept from an earlier start reports to this scene's label.
+    if (NewPlayer* p = NewPlayer::instance.get()) p->ERRORTEXT.Bind(status->gameObject());
+    CreateStartupObjects();
+    if (auto* sel = SelectorManager::instance.get()) sel->vehicleCount = GarageSkinCounts();
 }
 
 float StartupSequence::Progress() {
@@ -193,6 +205,17 @@ std::string StartupSequence::HintText(const std::string& language, int step) {
 
 void StartupSequence::Start() {
     started_ = Time::unscaledTime;
+    // The title's sting, once per start of the game (not when the scene is shown again).
+    static bool stungOnce = false;
+    if (!stungOnce && AudioManager::EffectsOn()) {
+        stungOnce = true;
+        for (const Sound& s : sound_tables::UiSounds()) {
+            if (s.name != "StartupSting" || !s.clip) continue;
+            auto* src = gameObject()->AddComponent<AudioSource>();
+            src->playOnAwake = false;
+            src->PlayOneShot(s.clip, s.volume);
+        }
+    }
     const ConnectionManager* cm = ConnectionManager::instance.get();
     // The start-up scene loaded again after the sequence has run: nothing will open the garage
     // for us, so go on after the title has been up for a moment.

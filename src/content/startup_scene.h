@@ -44,6 +44,11 @@ class StartupSequence : public Component {
     // 3 done.
     static std::string HintText(const std::string& language, int step);
 
+    // The first frame is only the sky and the progress bar: the title's pictures and the game's
+    // long-lived objects (a second or so of drawing) come in the frames after it, so the window
+    // never stays black while they are made.
+    Routine Boot();
+
   private:
     Routine Reopen();
     Ref<TranslatableText> taglineText;

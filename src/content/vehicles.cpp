@@ -1,5 +1,8 @@
 #include "content/vehicles.h"
 
+#include "content/feedback.h"
+#include "presentation/engine_voice.h"
+
 #include <algorithm>
 #include <string>
 
@@ -210,6 +213,7 @@ GameObject* BuildVehicleTemplate(const VehicleSpec& model, Transform* parent) {
     GameObject* engine = Child(car->transform(), "Engine", shape.engine);
     // The exhaust points backwards: its emitters' "up" is the car's -x.
     GameObject* exhaust = Child(car->transform(), "Exhaust", shape.exhaust, 90.0f);
+    AddBoostFlame(car, exhaust->transform());
 
     GameObject* trailObj = Child(car->transform(), "Trail", {-model.body.x * 0.45f, 0.0f});
     auto* trail = trailObj->AddComponent<TrailRenderer>();
@@ -238,6 +242,8 @@ GameObject* BuildVehicleTemplate(const VehicleSpec& model, Transform* parent) {
     sound->engineSound.pitch = model.neturalPitch;
     sound->reversePitch = model.reversePitch;
     sound->neturalPitch = model.neturalPitch;
+    // The engine under load on top of the hum: it keeps climbing with the wheels after the glide.
+    car->AddComponent<EngineVoice>()->loadSound = sound_tables::EngineLoadSound();
     sound->drivePitch = model.drivePitch;
 
     auto* c = car->AddComponent<CarController>();

@@ -33,6 +33,12 @@ void DailyRewardsUI::Initialize() {
     if (imageReward) imageReward->sprite = reward.sprite;
 }
 
+void DailyRewardsUI::Update() {
+    if (!textDay || day <= 0) return;
+    const std::string want = DailyRewardsManager::DayWord(Language()) + " " + std::to_string(day);
+    if (textDay->text != want) textDay->text = want;
+}
+
 void DailyRewardsUI::Refresh() {
     if (imageReward)
         imageReward->color = state == DailyRewardState::UNCLAIMED_AVAILABLE ? colorClaim : colorUnclaimed;

@@ -31,6 +31,8 @@ class DailyRewardsUI : public Component {
 
     void Initialize();
     void Refresh();
+    // The "Day N" caption follows a language switch made while the window exists.
+    void Update() override;
 };
 
 class DailyRewardsManager : public Component {

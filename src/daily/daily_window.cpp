@@ -178,6 +178,8 @@ DailyRewardsManager* EnsureDailyRewards() {
             if (!r.sprite) r.sprite = IconSprite(r.icon);
 
     Canvas* canvas = ui::CreateCanvas(kCanvasName, kSortingOrder);
+    // The card is wider than a 4:3 screen's height-scaled canvas: shrink evenly there instead.
+    canvas->minimumWidth = 1660;
     DontDestroyOnLoad(canvas->gameObject());
     Transform* c = canvas->transform();
     Image* dim =

@@ -56,8 +56,71 @@ void CameraController::UpdateLead(float dt) {
 void CameraController::LateUpdate() {
     if (!target) return;
     newPosition = target->position() + offset;
-    UpdateLead(Time::deltaTime);
-    transform()->SetPosition(newPosition);
+    const CarController* car = CarController::instance.get();
+    if (car && car->hasDied && thisCamera) {
+        // After the run the wreck moves to the left part of the view: the game-over panel
+        // stands at the right edge.
+        const float aspect = Canvas::screenHeight() > 0 ? float(Canvas::screenWidth()) / Canvas::screenHeight() : 1.78f;
+        const float want = kWreckLead * thisCamera->orthographicSize * aspect;
+        offset.x = Mathf::MoveTowards(offset.x, want, Time::deltaTime * 8.0f);
+    } else {
+        UpdateLead(Time::deltaTime);
+    }
+    WatchCar();
+    StepFeedback(Time::deltaTime);
+    const Vector2 extra = FeedbackOffset();
+    transform()->SetPosition(newPosition + Vector3{extra.x, extra.y, 0});
+}
+
+void CameraController::Kick(Vector2 push, float seconds) {
+    kick_ = push;
+    kickLength_ = std::max(0.01f, seconds);
+    kickTime_ = 0;
+}
+
+void CameraController::Shake(float amplitude, float seconds) {
+    shakeAmplitude_ = amplitude;
+    shakeLength_ = std::max(0.01f, seconds);
+    shakeTime_ = 0;
+}
+
+void CameraController::WatchCar() {
+    const CarController* car = CarController::instance.get();
+    if (!car) return;
+    // A boost throws the view back against the push for a moment.
+    if (car->isBoosting && !sawBoost_) Kick({-kBoostKick, 0});
+    sawBoost_ = car->isBoosting;
+    // A crash (not a dry tank, which just rolls to a stop) shakes it.
+    if (car->hasDied && !sawDeath_ && car->shouldExplode) Shake(kCrashShake);
+    sawDeath_ = car->hasDied;
+}
+
+void CameraController::StepFeedback(float dt) {
+    if (kickLength_ > 0) {
+        kickTime_ += dt;
+        if (kickTime_ >= kickLength_) kickLength_ = 0;
+    }
+    if (shakeLength_ > 0) {
+        shakeTime_ += dt;
+        if (shakeTime_ >= shakeLength_) shakeLength_ = 0;
+    }
+}
+
+Vector2 CameraController::FeedbackOffset() const {
+    Vector2 out{0, 0};
+    if (kickLength_ > 0) {
+        // Out fast, back with a little overshoot.
+        const float k = Mathf::Clamp01(kickTime_ / kickLength_);
+        const float shape = k < 0.2f ? k / 0.2f : std::cos((k - 0.2f) / 0.8f * 1.5f * 3.14159265f) * (1.0f - k);
+        out = out + kick_ * shape;
+    }
+    if (shakeLength_ > 0) {
+        const float fade = 1.0f - Mathf::Clamp01(shakeTime_ / shakeLength_);
+        const float a = shakeAmplitude_ * fade * fade;
+        out = out + Vector2{a * std::sin(shakeTime_ * 71.0f) * 0.8f + a * 0.4f * std::sin(shakeTime_ * 113.0f),
+                            a * std::cos(shakeTime_ * 89.0f)};
+    }
+    return out;
 }
 
 // ---- background ------------------------------------------------------------------------------

@@ -31,11 +31,32 @@ class CameraController : public Component {
     void Update() override;
     void LateUpdate() override;
 
+    // Feedback on top of the follow: a kick (a push that springs back, e.g. when a boost fires)
+    // and a shake that dies away (a crash). Both are offsets added after the follow, so they
+    // never change where the camera settles. The shake is a fixed wobble, not random numbers, so
+    // runs stay reproducible.
+    void Kick(Vector2 push, float seconds = 0.35f);
+    void Shake(float amplitude, float seconds = 0.6f);
+    // The offset of the feedback at this moment.
+    Vector2 FeedbackOffset() const;
+    static constexpr float kBoostKick = 0.55f;
+    static constexpr float kCrashShake = 0.45f;
+    // Where the wreck sits after the run: this share of the view's half width left of centre.
+    static constexpr float kWreckLead = 0.45f;
+
     void ZoomInOut();
     // The size wanted for a height above the take-off point.
     static float WantedSize(float height);
     // One step of the lead for a frame of `dt` seconds.
     void UpdateLead(float dt);
+
+  private:
+    void WatchCar();
+    void StepFeedback(float dt);
+    Vector2 kick_{0, 0};
+    float kickTime_ = 0, kickLength_ = 0;
+    float shakeAmplitude_ = 0, shakeTime_ = 0, shakeLength_ = 0;
+    bool sawBoost_ = false, sawDeath_ = false;
 };
 
 class BackgroundParallax : public Component {

@@ -439,7 +439,8 @@ std::string CarController::FormatDistanceHud(float value) {
 
 std::string CarController::FormatCoins(long long value) {
     if (value == 0) return {};
-    const char sep = Application::systemLanguage() == "Romanian" ? '.' : ',';
+    // Grouped the way the device writes numbers, whatever language the game's texts are in.
+    const std::string sep = Application::NumberGroupSeparator();
     std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out;
     for (size_t i = 0; i < digits.size(); ++i) {

@@ -49,7 +49,9 @@ void GameManager::DrawLuck(int dayOfYear) {
 
 void GameManager::Update() {
     if (instance.get() != this) return;
-    if (Input::backKeyPressed()) HandlePause();
+    if (!Input::backKeyPressed()) return;
+    if (!CarController::instance && backKeyHandler && backKeyHandler()) return;
+    HandlePause();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
@@ -90,7 +92,7 @@ void GameManager::HideObject(const std::string& name) {
 }
 
 Routine GameManager::HideOverlay(float seconds) {
-    // Marking which shop items are owned joins here with the shop screens.
+    if (NewPlayer* p = NewPlayer::instance.get()) p->SetBuyableItems();
     co_await Seconds{seconds};
     if (!overlay) overlay = GameObject::Find("OverlayBossPanel");
     HideObject("ScrollCharacters");

@@ -34,6 +34,9 @@ class GameManager : public Component, public CatalogueObjects {
 
     // Today's day of the year (1..366); empty = the device's local calendar. Tests set it.
     static inline std::function<int()> dayOfYearSource;
+    // What a scene shows above its own screen that the back key closes first (a window, a panel);
+    // returns whether it took the key. The garage installs one; a running level has none.
+    static inline std::function<bool()> backKeyHandler;
 
     // Keeps the first instance across scene loads; a second one removes itself.
     void Awake() override;

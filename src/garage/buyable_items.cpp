@@ -236,8 +236,20 @@ std::vector<BuyableItem*> SetBuyableItems(NewPlayer& player) {
 }
 
 void GetNewPlayerMan::SetBuyableItems() {
-    if (NewPlayer* p = garage::Player()) rov::SetBuyableItems(*p);
+    if (NewPlayer* p = garage::Player()) p->SetBuyableItems();
 }
+
+namespace {
+// The profile's marking works on the garage's tiles.
+[[maybe_unused]] const bool kMarkingInstalled = [] {
+    NewPlayer::markBuyableItems = [](NewPlayer& player) {
+        std::vector<Ref<Component>> found;
+        for (BuyableItem* item : rov::SetBuyableItems(player)) found.push_back(Ref<Component>(item));
+        return found;
+    };
+    return true;
+}();
+}  // namespace
 
 // ------------------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "content/vehicles.h"
 
@@ -243,6 +244,12 @@ TileParts Tile(Transform* content, const std::string& type, int n, Vector2 size,
     b->onClick.AddListener([sref, nickname] {
         if (sref) sref->AlterSelection(nickname);
     });
+    // A tap on a locked tile's picture opens its purchase, as its price box does; the purchase
+    // itself still takes the second tap on the price box.
+    Ref<BuyableItem> iref = item;
+    b->onClick.AddListener([iref] {
+        if (iref && !iref->bought && !iref->buying && iref->state != BuyableItem::EnumState::BOUGHT) iref->TryBuyItem();
+    });
     Image* stage = Img(card->transform(), "Stage" + type + num, stageColour, ui::kTop, {0, -16},
                        {size.x - 32, stageHeight}, 30);
     Text* name =
@@ -458,7 +465,7 @@ RectTransform* BuildUpgradeButtons(Transform* parent, GarageWidgets& w) {
               ui::kTopLeft, {144, -16}, {222, 48}, true);
         RectTransform* priceRow = ui::MakeRect(ct, "PriceRow", ui::kBottomLeft, {144, 20}, {222, 60});
         Image* coin = Pic(priceRow->transform(), "Coin", garage_art::Coin(), ui::kLeft, {0, 0}, {48, 48});
-        Text* price = Txt(priceRow->transform(), "Price", "", 40, Color::white(), TextAnchor::MiddleLeft,
+        Text* price = Txt(priceRow->transform(), std::string(p.name) + "Price", "", 40, Color::white(), TextAnchor::MiddleLeft,
                           ui::kLeft, {56, 0}, {166, 60}, true);
         price->shadowColor = Color(0, 0, 0, 0.25f);
         Text* max = Label(ct, "MaxLabel", GarageText::Max, 52, Color::white(), TextAnchor::MiddleLeft,
@@ -725,6 +732,20 @@ Image* ShopPage(Transform* content, const std::string& name, GarageText title) {
 
 }  // namespace
 
+void ShopPageFocus::OnCanvasLayout() {
+    GarageCarousel* c = carousel.get();
+    auto* scroll = c ? c->GetComponent<ScrollRect>() : nullptr;
+    auto* paging = c ? c->GetComponent<PagedScroll>() : nullptr;
+    if (!scroll || !scroll->content || !paging || paging->pageStep <= 0) return;
+    const float contentX = scroll->content->anchoredPosition.x;
+    for (const Ref<RectTransform>& page : c->pages) {
+        if (!page) continue;
+        const float away = std::fabs(page->anchoredPosition.x + contentX) / paging->pageStep;
+        const float k = 1.0f + (sideScale - 1.0f) * std::min(1.0f, away);
+        page->transform()->localScale = {k, k, 1};
+    }
+}
+
 RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
     Image* back = Overlay(parent, "ScrollShopGems", GarageText::Shop);
     Transform* p = back->transform()->parent();
@@ -738,6 +759,7 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
     for (Image* page : {gems, powers, coins})
         c->pages.push_back(page->transform()->parent()->gameObject()->GetComponent<RectTransform>());
     c->Layout();
+    c->gameObject()->AddComponent<ShopPageFocus>()->carousel = c;
 
     const ShopSettings& settings = ShopSettings::Get();
     auto cellPos = [](int k) {

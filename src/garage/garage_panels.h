@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/core/gameobject.h"
+#include "platform/ui/canvas.h"
 #include "platform/core/math.h"
 
 namespace rov {
@@ -72,6 +73,17 @@ struct GarageWidgets {
     std::vector<Ref<Button>> gemPacks;
     Ref<BuyCancelButton> buyCancel;
     Ref<BuyGodWindow> godWindow;
+};
+
+// On the shop carousel: the page in the middle of the view at full size, its neighbours drawn
+// smaller the further they sit from the middle, so they show whole beside it instead of cut
+// off by the view's edges.
+class ShopPageFocus : public Component, public CanvasLayoutHook {
+    ROV_COMPONENT(ShopPageFocus)
+  public:
+    Ref<GarageCarousel> carousel;
+    float sideScale = 0.55f;
+    void OnCanvasLayout() override;
 };
 
 RectTransform* BuildCounters(Transform* parent, GarageWidgets& w);

@@ -1,5 +1,7 @@
 #include "garage/upgrades.h"
 
+#include "garage/info_panels.h"
+
 #include "garage/garage_common.h"
 #include "garage/tiles.h"
 #include "platform/core/log.h"
@@ -111,6 +113,12 @@ void UpgradableVehiclePart::Update() {
 void UpgradableVehiclePart::CheckPrice() {
     PowerUpVehiclePart* power = PowerUpVehiclePart::instance.get();
     if (!power) return;
+    // A vehicle not owned yet shows what its first step will cost, as the Tuning panel beside it
+    // does; it cannot be bought on that page (TryBuy refuses).
+    if (scrollSnap && !PageVehicleOwned()) {
+        price = std::stoi(GenerateCarTunings::twoHundred);
+        return;
+    }
     if (typeOfPart == "Engine")
         price = power->GetEngineUpgradeCost();
     else if (typeOfPart == "Fuel")

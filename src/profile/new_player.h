@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/gameobject.h"
 #include "platform/core/routine.h"
@@ -70,6 +71,14 @@ class NewPlayer : public Component {
     bool CreditGodMode(float seconds);
     // Spends god-mode time; the balance never goes below 0. Returns false only when refused.
     bool DebitGodMode(float seconds);
+
+    // Marks which purchase tiles of the loaded scenes are owned; the tiles it found stay in
+    // buyableItems. The tiles belong to the garage, which installs the marking (markBuyableItems).
+    std::vector<Ref<Component>> buyableItems;
+    static inline std::function<std::vector<Ref<Component>>(NewPlayer&)> markBuyableItems;
+    void SetBuyableItems() {
+        buyableItems = markBuyableItems ? markBuyableItems(*this) : std::vector<Ref<Component>>{};
+    }
 
     // The reset after a manipulated currency: ban count up, a new profile saved at once, then
     // every vehicle, character and level back to defaults.

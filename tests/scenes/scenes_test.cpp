@@ -3,6 +3,8 @@
 // the input system (so a control hidden under the opening overlay or a panel does not count).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -81,9 +83,9 @@ class ScenesTest : public ::testing::Test {
     void RunUntilScene(int index, float limit) {
         for (float t = 0; t < limit && Scene() != index; t += 0.02f) engine->Tick(0.02f);
     }
-    // The same with fake services whose replies come from a worker thread: each frame waits for
-    // them, so a busy machine cannot let the game's clock outrun the replies.
-    void RunUntilScene(int index, float limit, const FakeServices& fakes) {
+    // The same while fake services answer on their worker threads: each frame waits for the
+    // answers asked for so far, so the start-up never outruns them.
+    void RunUntilScene(int index, float limit, FakeServices& fakes) {
         for (float t = 0; t < limit && Scene() != index; t += 0.02f) {
             engine->Tick(0.02f);
             fakes.Settle();
@@ -172,12 +174,18 @@ TEST_F(ScenesTest, LoadSelectedLevelNeedsAVehicleADriverAndALevel) {
     }
 }
 
-TEST_F(ScenesTest, PlayButtonDoesNothingForANewPlayerAndStartsTheLevelAfterABuy) {
+TEST_F(ScenesTest, PlayButtonSaysWhyForANewPlayerAndStartsTheLevelAfterABuy) {
     OpenGarage();
     ASSERT_EQ(SelectorManager::instance->vehicleID, 0);
+    EXPECT_FALSE(Shown("PlayHint"));
     Tap("ButtonPlay");
     Run(0.1f);
     EXPECT_EQ(Scene(), 1);
+    // It says why, for a few seconds.
+    ASSERT_TRUE(Shown("PlayHintText"));
+    EXPECT_EQ(GameObject::Find("PlayHintText")->GetComponent<Text>()->text, "Buy a vehicle first: tap its price");
+    Run(3.5f);
+    EXPECT_FALSE(Shown("PlayHint"));
     Tap("BoxVehicle1");
     Tap("BoxVehicle1");
     EXPECT_EQ(NewPlayer::instance->coins, 0);
@@ -256,6 +264,42 @@ TEST_F(ScenesTest, BackKeyOffersToQuitAndTheWindowAnswers) {
     input->QueueKeyUp(KeyCode::Escape);
     Tap("ButtonExitYes");
     EXPECT_TRUE(Application::quitRequested());
+}
+
+// The back key closes what lies on top first; only with nothing open does it offer to quit.
+TEST_F(ScenesTest, BackKeyClosesTheTopmostWindowOrPanelBeforeOfferingToQuit) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> taps;
+        const char* shownBefore;  // what the taps opened, gone after the back key
+    };
+    const Case cases[] = {
+        {"the shop", {"ButtonShop"}, "ScrollShopGems"},
+        {"the driver panel", {"ButtonCharacters"}, "ScrollCharacters"},
+        {"a purchase waiting for its second tap", {"BoxVehicle1"}, "BuyCancel"},
+        {"the same opened from the vehicle's picture", {"ButtonVehicle1"}, "BuyCancel"},
+        {"the god-mode offer", {"GodCounter"}, "BuyGodWindow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenGarage();
+        for (const char* t : c.taps) {
+            Tap(t);
+            Run(0.3f);
+        }
+        ASSERT_TRUE(Shown(c.shownBefore));
+        input->QueueKeyDown(KeyCode::Escape);
+        Run(0.1f);
+        input->QueueKeyUp(KeyCode::Escape);
+        Run(0.3f);
+        EXPECT_FALSE(Shown(c.shownBefore));
+        EXPECT_FALSE(Shown("ExitPanel")) << "the quit window must wait for a second press";
+        input->QueueKeyDown(KeyCode::Escape);
+        Run(0.1f);
+        input->QueueKeyUp(KeyCode::Escape);
+        Run(0.4f);
+        EXPECT_TRUE(Shown("ExitPanel"));
+    }
 }
 
 TEST_F(ScenesTest, BackKeyDuringTheOverlayDoesNotOfferToQuit) {

@@ -99,6 +99,41 @@ std::shared_ptr<AudioClip> EngineHumLoop(float baseHz, uint64_t seed) {
     return ToClip(s, "EngineHum");
 }
 
+std::shared_ptr<AudioClip> EngineLoadLoop(float baseHz, uint64_t seed) {
+    float f = std::clamp(std::isfinite(baseHz) ? baseHz : 52.0f, 20.0f, 400.0f);
+    // Whole cycles of the firing pattern, as the hum, so the loop is seamless at any pitch.
+    int cycles = std::max(1, static_cast<int>(std::lround(1.0f * f / 2.0f)));
+    auto loopLen = static_cast<size_t>(std::lround(cycles * 2.0 * R / f));
+    f = static_cast<float>(cycles * 2.0 * R / static_cast<double>(loopLen));
+    const float seam = 0.06f;
+    float seconds = static_cast<float>(static_cast<double>(loopLen + SamplesFor(seam, R)) / R);
+
+    // The partials follow the pitch: the strongest one (the 5th) is what the ear hears rise.
+    std::vector<float> amps(24);
+    for (size_t k = 0; k < amps.size(); ++k) {
+        float h = static_cast<float>(k + 1);
+        amps[k] = 0.25f * std::pow(h, -0.7f) + std::exp(-std::pow((h - 5.0f) / 1.6f, 2.0f));
+    }
+    Signal body = Harmonics(f, amps, seconds, R);
+    // Intake roar and valve chatter: noise gated by the firings, a little brighter than the hum's.
+    Signal rasp = WhiteNoise(seconds, seed, R);
+    BandPass(rasp, 1400.0f, 1.2f);
+    for (size_t i = 0; i < rasp.size(); ++i) {
+        double ph = kTwoPi * f * static_cast<double>(i) / R;
+        auto p = static_cast<float>(0.5 + 0.5 * std::cos(ph));
+        rasp[i] *= p * p;
+    }
+    Normalize(body, 1.0f);
+    Normalize(rasp, 1.0f);
+    Signal s = Mix(body, rasp, 1.0f, 0.18f);
+    SoftClip(s, 2.2f);
+    LowPass(s, 4200.0f);
+    MakeLoop(s, seam);
+    RemoveDc(s);
+    Normalize(s, 0.8f);
+    return ToClip(s, "EngineLoad");
+}
+
 std::shared_ptr<AudioClip> SkidLoop(uint64_t seed) {
     const float seconds = 1.3f, seam = 0.1f;
     Signal jitter = SmoothNoise(seconds, 9.0f, seed, R);
@@ -206,6 +241,11 @@ std::shared_ptr<AudioClip> CoinChime() {
     FadeOut(first, 0.006f);
     MixInto(s, first, 0.0f, 1.0f);
     MixInto(s, note(1318.5f, 0.42f, 0.16f), 0.075f, 1.0f);  // E6
+    // Body under the bell: a soft low knock, and a shimmer an octave up.
+    Signal knock = Sweep(Wave::Sine, ExpSweep(420.0f, 200.0f, 0.05f), 0.12f, 0.5f, R);
+    ApplyExpDecay(knock, 0.03f, 0.001f);
+    MixInto(s, knock, 0.0f, 0.45f);
+    MixInto(s, Ping(2637.0f, 0.3f, 0.08f, 0.0f), 0.09f, 0.25f);
     FadeOut(s, 0.03f);
     Normalize(s, 0.8f);
     return ToClip(s, "Coin");
@@ -346,6 +386,64 @@ std::shared_ptr<AudioClip> MooCall(int variant, uint64_t seed) {
     return ToClip(s, "Moo" + std::to_string(((variant % 3) + 3) % 3));
 }
 
+std::shared_ptr<AudioClip> PurchaseFanfare(uint64_t seed) {
+    Signal s = Silence(1.0f, R);
+    // The till: a short bright noise, a bell and a low thunk of the drawer.
+    Signal click = WhiteNoise(0.02f, seed, R);
+    HighPass(click, 3000.0f);
+    ApplyExpDecay(click, 0.006f, 0.0003f);
+    MixInto(s, click, 0.0f, 0.6f);
+    Signal thunk = Sweep(Wave::Sine, ExpSweep(180.0f, 70.0f, 0.12f), 0.25f, 0.5f, R);
+    ApplyExpDecay(thunk, 0.07f, 0.001f);
+    MixInto(s, thunk, 0.0f, 0.7f);
+    MixInto(s, Ping(MidiToHz(96), 0.6f, 0.22f, 0.3f), 0.02f, 0.45f);
+    // A rising major arpeggio that ends on a held chord.
+    const float keys[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) {
+        Signal n = Tone(Wave::Square, MidiToHz(keys[i]), 0.5f, 0.3f, R);
+        LowPass(n, 3500.0f);
+        Signal sine = Tone(Wave::Sine, MidiToHz(keys[i]), 0.5f, 0.5f, R);
+        n = Mix(n, sine, 0.4f, 0.8f);
+        ApplyAdsr(n, Adsr{0.005f, 0.12f, 0.55f, 0.2f}, 0.26f);
+        MixInto(s, n, 0.1f + 0.07f * i, 0.5f);
+    }
+    Pcg32 rng(seed, 0x5a1eULL);
+    for (int i = 0; i < 8; ++i)
+        MixInto(s, Ping(rng.Range(4000.0f, 7500.0f), 0.08f, 0.02f, 0.0f), rng.Range(0.3f, 0.8f), 0.12f);
+    FadeOut(s, 0.08f);
+    SoftClip(s, 1.4f);
+    Normalize(s, 0.85f);
+    return ToClip(s, "Purchase");
+}
+
+std::shared_ptr<AudioClip> StartupSting(uint64_t seed) {
+    const float seconds = 1.6f;
+    Signal s = Silence(seconds, R);
+    // A revving engine swoop under a bright brass-like chord, and a kick to land it.
+    Signal rev = Sweep(Wave::Saw, ExpSweep(70.0f, 220.0f, 0.5f), 0.7f, 0.5f, R);
+    LowPass(rev, 1200.0f);
+    ApplyAdsr(rev, Adsr{0.05f, 0.2f, 0.6f, 0.25f}, 0.45f);
+    MixInto(s, rev, 0.0f, 0.35f);
+    const float keys[] = {60, 64, 67, 72, 76};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        Signal v = Sweep(Wave::Saw, Vibrato(Constant(MidiToHz(keys[i])), 5.5f, 0.08f), 1.1f, 0.5f, R);
+        LowPass(v, ExpSweep(900.0f, 4000.0f, 0.15f));
+        ApplyAdsr(v, Adsr{0.02f, 0.25f, 0.55f, 0.5f}, 0.55f);
+        MixInto(s, v, 0.42f, 0.22f);
+    }
+    Signal kick = Sweep(Wave::Sine, ExpSweep(150.0f, 45.0f, 0.12f), 0.35f, 0.5f, R);
+    ApplyExpDecay(kick, 0.09f, 0.001f);
+    MixInto(s, kick, 0.42f, 0.9f);
+    Signal crash = WhiteNoise(0.9f, seed, R);
+    HighPass(crash, 4000.0f);
+    ApplyExpDecay(crash, 0.25f, 0.001f);
+    MixInto(s, crash, 0.42f, 0.18f);
+    FadeOut(s, 0.1f);
+    SoftClip(s, 1.3f);
+    Normalize(s, 0.85f);
+    return ToClip(s, "Sting");
+}
+
 std::shared_ptr<AudioClip> MusicTheme(uint64_t /*seed*/) {
     auto bar = [](std::vector<Note>& out, std::initializer_list<std::pair<float, float>> notes) {
         for (auto [k, b] : notes) out.push_back(Note{k, b, 1.0f});
@@ -396,6 +494,9 @@ using Builder = std::function<std::shared_ptr<AudioClip>()>;
 const std::vector<std::pair<std::string, Builder>>& Builders() {
     static const std::vector<std::pair<std::string, Builder>> builders = {
         {"EngineHum", [] { return synth::EngineHumLoop(); }},
+        {"EngineLoad", [] { return synth::EngineLoadLoop(); }},
+        {"Purchase", [] { return synth::PurchaseFanfare(); }},
+        {"Sting", [] { return synth::StartupSting(); }},
         {"Skid", [] { return synth::SkidLoop(); }},
         {"Theme", [] { return synth::MusicTheme(); }},
         {"Pop", [] { return synth::Pop(); }},

@@ -13,6 +13,9 @@ namespace rov::synth {
 // Loops (seamless: the last sample runs on into the first).
 // Engine hum, harmonic-rich, for a source whose pitch glides with the revs; baseHz at pitch 1.
 std::shared_ptr<AudioClip> EngineHumLoop(float baseHz = 52.0f, uint64_t seed = 1);
+// The engine under load: a brighter, rasping voice (its strongest partials around the 4th to 6th
+// harmonic) laid over the hum, louder with the revs; baseHz at pitch 1.
+std::shared_ptr<AudioClip> EngineLoadLoop(float baseHz = 52.0f, uint64_t seed = 14);
 // Tyre squeal on the ground.
 std::shared_ptr<AudioClip> SkidLoop(uint64_t seed = 2);
 // A short cheerful theme: lead, bass and drums, about 8 bars.
@@ -29,6 +32,8 @@ std::shared_ptr<AudioClip> GemSparkle(uint64_t seed = 9);
 std::shared_ptr<AudioClip> GodModeShimmer(uint64_t seed = 10);
 std::shared_ptr<AudioClip> Slide(uint64_t seed = 11);  // a slide-whistle swoop
 std::shared_ptr<AudioClip> Dust(uint64_t seed = 12);   // a soft puff
+std::shared_ptr<AudioClip> PurchaseFanfare(uint64_t seed = 15);  // a bought item: till, rising chord
+std::shared_ptr<AudioClip> StartupSting(uint64_t seed = 16);     // the title: a bright chord stab
 // Cow-like calls; variants 0, 1, 2 differ in pitch, length and contour (others wrap round).
 std::shared_ptr<AudioClip> MooCall(int variant = 0, uint64_t seed = 13);
 
@@ -36,7 +41,7 @@ std::shared_ptr<AudioClip> MooCall(int variant = 0, uint64_t seed = 13);
 
 namespace rov {
 
-// Named, cached sounds: "EngineHum", "Skid", "Theme", "Pop", "Backfire", "Boost", "Crash",
+// Named, cached sounds: "EngineHum", "EngineLoad", "Purchase", "Sting", "Skid", "Theme", "Pop", "Backfire", "Boost", "Crash",
 // "Coin", "Fuel", "Gem", "GodMode", "Slide", "Dust", "Moo0", "Moo1", "Moo2".
 class SoundBank {
   public:

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/core/engine.h"
@@ -36,6 +38,32 @@ std::string Application::LanguageFromLocale(const std::string& locale) {
     for (auto& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     auto it = names.find(code);
     return it == names.end() ? "English" : it->second;
+}
+
+std::string Application::NumberGroupSeparatorOfLocale(const std::string& locale) {
+    std::string base = locale.substr(0, locale.find_first_of(".@"));
+    if (base.empty() || base == "C" || base == "POSIX") return ",";
+    std::string language = base.substr(0, base.find_first_of("_-"));
+    for (auto& ch : language) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string region = base.size() > language.size() + 1 ? base.substr(language.size() + 1) : "";
+    static const std::set<std::string> spaceLanguages = {"fr", "ru", "pl", "cs", "sk", "uk", "bg", "fi", "sv",
+                                                         "nb", "nn", "no", "hu", "lt", "lv", "et", "be", "kk"};
+    static const std::set<std::string> pointLanguages = {"ro", "de", "it", "pt", "nl", "tr", "da", "id", "el",
+                                                         "hr", "sr", "sl", "bs", "ca", "gl", "is", "vi"};
+    static const std::set<std::string> pointRegionsOfSpanish = {"ES", "AR", "CL", "CO", "EC", "UY", "PY", "BO", "VE"};
+    if (language == "de" && (region == "CH" || region == "LI")) return "'";
+    if (language == "es") return pointRegionsOfSpanish.count(region) ? "." : ",";
+    if (spaceLanguages.count(language)) return "\xC2\xA0";
+    if (pointLanguages.count(language)) return ".";
+    return ",";
+}
+
+std::string Application::NumberGroupSeparator() {
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return NumberGroupSeparatorOfLocale(v);
+    }
+    return ",";
 }
 
 std::string Application::systemLanguage() {

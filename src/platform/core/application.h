@@ -19,6 +19,11 @@ public:
     // locale (LC_ALL, LC_MESSAGES, LANG); "English" when unknown.
     static std::string systemLanguage();
     static std::string LanguageFromLocale(const std::string& locale);
+    // How the device's number format groups thousands, from its numeric locale (LC_ALL,
+    // LC_NUMERIC, LANG): "," for English, "." for Romanian or German, a no-break space for
+    // French or Russian, "'" for Swiss German; "," when unknown.
+    static std::string NumberGroupSeparator();
+    static std::string NumberGroupSeparatorOfLocale(const std::string& locale);
     // The default data folder: $XDG_DATA_HOME/rovanta, else ~/.local/share/rovanta.
     static std::string DefaultDataPath();
     // Where an installed game keeps its authored data, relative to the folder of its executable

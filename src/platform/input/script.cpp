@@ -12,6 +12,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/input/layout_check.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 
@@ -473,6 +474,22 @@ void ScriptRunner::RegisterBuiltins() {
             }
             if (t->text == want) return StepResult::Done;
             x.error = fmt::format("'{}' reads '{}', expected '{}'", name, t->text, want);
+            return StepResult::Failed;
+        });
+
+    // The screen as it is now: reachable controls on screen and apart, texts fitting their boxes.
+    RegisterCommand(
+        "expect-layout",
+        [](const ScriptCommand& c) {
+            return c.args.empty() ? std::string() : fmt::format("expect-layout: unexpected '{}'", c.args[0]);
+        },
+        [](CommandContext& x) {
+            layout_check::Report r = layout_check::CheckScreen();
+            Log::Info("layout at {}x{}: {} controls, {} problems", Canvas::screenWidth(), Canvas::screenHeight(),
+                      r.controls.size(), r.problems.size());
+            if (r.problems.empty()) return StepResult::Done;
+            for (const std::string& p : r.problems) Log::Error("layout: {}", p);
+            x.error = fmt::format("{} layout problems, first: {}", r.problems.size(), r.problems.front());
             return StepResult::Failed;
         });
 

@@ -38,6 +38,9 @@ public:
     virtual void Destroy() = 0;
     virtual bool IsLoaded() const = 0;
     virtual bool IsVisible() const = 0;
+    // How much of the screen's edge the banner takes while visible, in screen pixels (0 while it
+    // is not on screen), so the game can keep its own controls clear of it.
+    virtual float HeightPixels() const { return 0; }
 };
 
 // Interstitials and rewarded videos: loaded once, shown once.

@@ -54,10 +54,12 @@ struct DesktopAdNetwork::Shared {
     AdRequestConfiguration configuration;
     bool pauseApp = false;
     std::vector<AdRequestRecord> requests;
+    int bannerClicks = 0;
 
     // Main thread only.
     std::vector<Timer> timers;
     Ref<Canvas> canvas;
+    Ref<Canvas> bannerCanvas;
     // The full-screen overlay on screen; reads as none once it went away with its engine.
     Ref<GameObject> fullScreen;
     std::weak_ptr<Shared> self;
@@ -71,6 +73,12 @@ struct DesktopAdNetwork::Shared {
             };
         }
         return c;
+    }
+
+    // The banner's own layer (no clock of its own: the timers run on the overlay canvas).
+    Canvas* BannerScreen() {
+        if (!Screen()) return nullptr;
+        return EnsureCanvas(bannerCanvas, "AdBannerCanvas", settings.bannerSortingOrder);
     }
 
     // Runs `finish` after `seconds` of unscaled time; at once when no engine keeps time.
@@ -159,6 +167,11 @@ class DesktopBannerAd final : public BannerAd, public std::enable_shared_from_th
     }
     bool IsLoaded() const override { return slot_->loaded; }
     bool IsVisible() const override { return slot_->loaded && wanted_ && !slot_->destroyed; }
+    float HeightPixels() const override {
+        if (!IsVisible() || !strip_ || !strip_->activeInHierarchy()) return 0;
+        auto* rt = strip_->GetComponent<RectTransform>();
+        return rt ? rt->screenRect().height : 0;
+    }
 
   private:
     void Sync() {
@@ -173,7 +186,7 @@ class DesktopBannerAd final : public BannerAd, public std::enable_shared_from_th
     }
 
     void Build() {
-        Canvas* canvas = net_->Screen();
+        Canvas* canvas = net_->BannerScreen();
         if (!canvas) return;
         bool full = size_ == BannerSize::AdaptiveFullWidth;
         bool top = position_ == AdPosition::Top;
@@ -191,9 +204,20 @@ class DesktopBannerAd final : public BannerAd, public std::enable_shared_from_th
         } else {
             rt->Place({0.5f, y}, {0, 0}, {width, height});
         }
-        // A banner never takes the game's taps: clicking a stand-in ad leads nowhere.
-        rt->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-        rt->gameObject()->AddComponent<Image>(style::kCard);
+        // The whole strip is the banner's button: a tap is counted as a click and goes no further.
+        Image* face = rt->gameObject()->AddComponent<Image>(style::kCard);
+        face->raycastTarget = true;
+        Button* click = rt->gameObject()->AddComponent<Button>();
+        click->targetGraphic = face;
+        click->onClick.AddListener([weak = std::weak_ptr<DesktopAdNetwork::Shared>(net_), unit = unitId_] {
+            auto net = weak.lock();
+            if (!net) return;
+            {
+                std::lock_guard<std::mutex> lock(net->mutex);
+                ++net->bannerClicks;
+            }
+            Log::Info("ads: banner '{}' clicked", unit);
+        });
         // A hairline on the edge that faces the game.
         RectTransform* edge = ui::MakeStretched(rt->transform(), "AdBannerEdge");
         edge->anchorMin = {0, top ? 0.0f : 1.0f};
@@ -462,6 +486,11 @@ Task<Unit> DesktopAdNetwork::Initialize() {
 bool DesktopAdNetwork::IsInitialized() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->initialized;
+}
+
+int DesktopAdNetwork::BannerClicks() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->bannerClicks;
 }
 
 std::shared_ptr<BannerAd> DesktopAdNetwork::CreateBanner(const std::string& unitId, BannerSize size,

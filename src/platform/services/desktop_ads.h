@@ -2,7 +2,10 @@
 // A simulated ad network for desktop builds. Initialisation and loads finish after a configurable
 // delay of unscaled engine time, and loads fail at a configurable rate drawn from a seeded
 // generator, so a run with the same seed and the same calls fails the same loads. A loaded banner
-// is a strip drawn at the top or bottom of the screen (taps pass through it); an interstitial or a
+// is a strip drawn at the top or bottom of the screen, on a layer of its own under the game's
+// canvases (bannerSortingOrder): the game's windows and their dimming cover it, and the game keeps
+// its controls clear of it (HeightPixels). A tap on the strip is the banner's: the network counts
+// it as a click (BannerClicks) and it never reaches the game. An interstitial or a
 // rewarded ad is a full-screen overlay with a countdown ("AdCountdown"), a progress bar
 // ("AdProgress") and a close button ("AdCloseButton"). A rewarded ad pays its reward when the
 // countdown ends; closing it earlier pays nothing. The countdown runs on unscaled time, so the
@@ -33,6 +36,8 @@ struct DesktopAdSettings {
     double interstitialSeconds = 5.0;
     double rewardedSeconds = 10.0;
     AdReward reward{"reward", 1};
+    // The banner's layer; below 0 it sits under the game's canvases.
+    int bannerSortingOrder = -1;
 };
 
 // One ad request as the network received it.
@@ -55,6 +60,8 @@ class DesktopAdNetwork final : public AdService {
     // Recorded only: a desktop window is not paused under an overlay.
     bool PauseAppWhileFullScreen() const;
     bool IsShowingFullScreen() const;  // main thread
+    // Taps on a shown banner so far.
+    int BannerClicks() const;
 
     void SetRequestConfiguration(const AdRequestConfiguration& configuration) override;
     void SetPauseAppWhileFullScreen(bool pause) override;

@@ -305,7 +305,9 @@ bool Canvas::isRootCanvas() const {
 
 float Canvas::scaleFactor() const {
     float refH = referenceResolution.y > 0 ? referenceResolution.y : kDefaultRefHeight;
-    return gScreenH / refH;
+    float s = gScreenH / refH;
+    if (minimumWidth > 0) s = std::min(s, gScreenW / minimumWidth);
+    return s;
 }
 
 Vector2 Canvas::size() const {

@@ -7,7 +7,8 @@
 //  - canvas (reference units): y up, (0,0) at the canvas's bottom left; the canvas is
 //    screenWidth/scale x 1080 units, scale = screenHeight / 1080 (scaled by height). At 16:9 that
 //    is exactly 1920x1080; other aspect ratios widen or narrow the canvas equally on both sides,
-//    so the reference centre stays at the screen centre.
+//    so the reference centre stays at the screen centre. A canvas with a minimumWidth scales down
+//    on narrow screens so it keeps at least that width (and gets taller than 1080 units).
 //  - screen: pixels, origin at the top left, y down (what Graphics draws in).
 #include <functional>
 #include <optional>
@@ -154,6 +155,10 @@ class Canvas : public ScreenLayer {
     ROV_COMPONENT(Canvas)
   public:
     Vector2 referenceResolution{1920, 1080};
+    // The canvas is scaled by height, except that it never gets narrower than this many reference
+    // units: on squarer screens it shrinks evenly instead (0 = scaled by height only). Elements
+    // anchored to the edges keep their room; circles stay round.
+    float minimumWidth = 0;
 
     void DrawScreen(Graphics& g) override;
     bool drawsInScreenPass() const override { return isRootCanvas(); }

@@ -115,4 +115,28 @@ void GridLayoutGroup::OnCanvasLayout() {
     }
 }
 
+void ScreenInsets::OnCanvasLayout() {
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    if (!rt) return;
+    Canvas* c = rt->canvas();
+    const float scale = c ? c->scaleFactor() : 1.0f;
+    auto units = [scale](const std::function<float()>& f) {
+        if (!f || scale <= 0) return 0.0f;
+        const float px = f();
+        return px > 0 && std::isfinite(px) ? px / scale : 0.0f;
+    };
+    const float l = units(left), b = units(bottom), r = units(right), t = units(top);
+    const Vector2 parent = rt->parentSize();
+    const Vector2 room{std::max(1.0f, parent.x - l - r), std::max(1.0f, parent.y - b - t)};
+    float k = 1.0f;
+    if (minimumSize.x > 0) k = std::min(k, room.x / minimumSize.x);
+    if (minimumSize.y > 0) k = std::min(k, room.y / minimumSize.y);
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {l, b};
+    rt->sizeDelta = room / k;
+    transform()->localScale = {k, k, 1};
+}
+
 }  // namespace rov
+

@@ -1,5 +1,7 @@
 #pragma once
 // Grid layout: places the active children of its object in rows and columns of equal cells.
+#include <functional>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 
@@ -35,6 +37,19 @@ class GridLayoutGroup : public Component, public CanvasLayoutHook {
     void OnCanvasLayout() override;
     // Same as the canvas does before drawing; for code that reads positions at once.
     void SetLayout() { OnCanvasLayout(); }
+};
+
+// Covers the parent less insets that come from outside the game at run time (a banner strip, a
+// display cut-out), given in screen pixels and re-read before every layout. The children anchor
+// to the edges of what is left. When that is smaller than minimumSize (reference units) the
+// object scales itself down evenly, so its children keep the room they were made for.
+class ScreenInsets : public Component, public CanvasLayoutHook {
+    ROV_COMPONENT(ScreenInsets)
+  public:
+    // Each returns pixels; empty means no inset on that edge.
+    std::function<float()> left, bottom, right, top;
+    Vector2 minimumSize{0, 0};
+    void OnCanvasLayout() override;
 };
 
 }  // namespace rov

@@ -92,6 +92,45 @@ void Text::Draw(UIDrawContext& ctx) {
     }
 }
 
+Text::ScreenFit Text::FitOnScreen(const Affine2& m, const Rect& r) const {
+    ScreenFit out;
+    float sx = m.scaleX(), sy = m.scaleY();
+    if (text.empty() || sx <= 1e-6f || sy <= 1e-6f) return out;
+    float wPx = r.width * sx, hPx = r.height * sy;
+    int size = fontSize;
+    if (resizeTextForBestFit) {
+        int lo = std::max(1, std::min(resizeTextMinSize, resizeTextMaxSize));
+        int hi = std::max(lo, resizeTextMaxSize);
+        size = lo;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            if (Fits(*this, LayOut(*this, int(std::lround(mid * sy)), wPx), wPx, hPx)) {
+                size = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+    }
+    Laid l = LayOut(*this, int(std::lround(size * sy)), wPx);
+    if (truncate && l.lineH > 0) {
+        size_t fit = std::max<size_t>(1, size_t(std::floor((hPx + 0.5f) / l.lineH)));
+        if (l.lines.size() > fit) l.lines.resize(fit);
+    }
+    float widest = 0;
+    for (auto& line : l.lines) widest = std::max(widest, float(ui::TextLineWidth(bold, l.px, line)));
+    const float total = l.lines.size() * l.lineH;
+    out.fits = widest <= wPx + 1.0f && total <= hPx + 1.0f;
+    // The box of the letters in local pixels from the rectangle's top left, then on screen.
+    int col = int(alignment) % 3, row = int(alignment) / 3;
+    float left = col == 0 ? 0.0f : (col == 1 ? (wPx - widest) / 2 : wPx - widest);
+    float top = row == 0 ? 0.0f : (row == 1 ? (hPx - total) / 2 : hPx - total);
+    Vector2 a = m.Apply({r.x + left / sx, r.yMax() - top / sy});
+    Vector2 b = m.Apply({r.x + (left + widest) / sx, r.yMax() - (top + total) / sy});
+    out.ink = Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    return out;
+}
+
 Vector2 Text::PreferredSize(float maxWidth) const {
     int px = std::max(1, fontSize);
     auto lines = ui::WrapText(text, bold, px, maxWidth, wrap && maxWidth > 0);

@@ -54,6 +54,14 @@ class Text : public Graphic {
     void Draw(UIDrawContext& ctx) override;
     // Width and height the text needs at reference scale when wrapped at maxWidth (0 = no wrap).
     Vector2 PreferredSize(float maxWidth = 0) const;
+    // How the text lies when drawn with this transform into this rectangle: whether every line
+    // fits the rectangle (width, and height unless lines are truncated), and the screen box the
+    // letters cover.
+    struct ScreenFit {
+        bool fits = true;
+        Rect ink;
+    };
+    ScreenFit FitOnScreen(const Affine2& toScreen, const Rect& localRect) const;
     // The font size actually used at the last draw (after best fit), in reference units.
     int lastDrawnFontSize() const { return lastSize_; }
 

@@ -250,7 +250,7 @@ TEST(DesktopAds, FullScreenAdsShowOneAtATimeAndOnlyWhenLoaded) {
     EXPECT_EQ(a.closed, 0);
 }
 
-TEST(DesktopAds, BannerIsDrawnOnceLoadedAndLetsTapsThrough) {
+TEST(DesktopAds, BannerIsDrawnOnceLoadedTakesItsTapsAndLiesUnderTheGamesWindows) {
     AdsScreen s;
     Canvas* game = ui::CreateCanvas("GameCanvas");
     int gameTaps = 0;
@@ -261,6 +261,7 @@ TEST(DesktopAds, BannerIsDrawnOnceLoadedAndLetsTapsThrough) {
     banner->Hide();
     banner->Show();
     EXPECT_EQ(DesktopScreen::Find("AdBanner"), nullptr);  // nothing to show before it loads
+    EXPECT_EQ(banner->HeightPixels(), 0);
     s.LoadNow(*banner);
     EXPECT_TRUE(banner->IsVisible());
     GameObject* strip = DesktopScreen::Find("AdBanner");
@@ -269,14 +270,29 @@ TEST(DesktopAds, BannerIsDrawnOnceLoadedAndLetsTapsThrough) {
     Rect r = strip->GetComponent<RectTransform>()->screenRect();
     EXPECT_NEAR(r.width, 1920, 1);
     EXPECT_NEAR(r.y + r.height, 1080, 1);  // along the bottom edge
+    EXPECT_NEAR(banner->HeightPixels(), r.height, 0.5);
+
+    // Beside the game's controls a tap on the strip is a click on the ad.
+    s.TapAt({1500, 1050});
+    EXPECT_EQ(s.net.BannerClicks(), 1);
+    // The game keeps its controls clear of the banner; one that is left under it draws over it
+    // (the banner lies beneath the game's canvases) and keeps its taps.
     s.TapAt({960, 1050});
     EXPECT_EQ(gameTaps, 1);
+    EXPECT_EQ(s.net.BannerClicks(), 1);
+    // A window's dimming covers the banner: its taps go to the window, not to the ad.
+    Image* dim = ui::MakeImage(game->transform(), "Dim", Color(0, 0, 0, 0.6f), ui::kCenter, {}, {4000, 3000});
+    dim->raycastTarget = true;
+    s.TapAt({1500, 1050});
+    EXPECT_EQ(s.net.BannerClicks(), 1);
+    dim->gameObject()->SetActive(false);
 
     banner->Hide();
     EXPECT_EQ(DesktopScreen::Find("AdBanner"), nullptr);
+    EXPECT_EQ(banner->HeightPixels(), 0);
     banner->Show();
     banner->Show();
-    EXPECT_EQ(FindObjectsOfType<CanvasGroup>().size(), 1u);  // one strip, shown again
+    EXPECT_EQ(FindObjectsOfType<Button>().size(), 2u);  // the pedal and one strip, shown again
     banner->Destroy();
     EXPECT_FALSE(banner->IsVisible());
     EXPECT_EQ(DesktopScreen::Find("AdBanner"), nullptr);
