@@ -31,7 +31,8 @@ const char* Usage() {
            "  --script FILE   drive the game through its own buttons, one command a line\n"
            "  --screenshot F  write the last frame as a PNG\n"
            "  --backend URL   play against that cloud backend (\"offline\": without one)\n"
-           "  --link URL      start as if opened through that invitation link\n";
+           "  --link URL      start as if opened through that invitation link\n"
+           "  --origin-shift D  move the physics origin under the car every D units (0: never)\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -105,6 +106,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              for (char c : v) ok = ok && static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
              if (!ok) return std::string("--link takes an http(s) address of at most 4096 characters, without spaces");
              o.link = v;
+             return std::string();
+         }},
+        {"--origin-shift",
+         [&](const std::string& v) {
+             double d;
+             if (!ParseDouble(v, d) || d < 0 || d > 1e6)
+                 return std::string("--origin-shift takes a distance in units (0: off)");
+             o.originShift = static_cast<float>(d);
              return std::string();
          }},
         {"--seed",

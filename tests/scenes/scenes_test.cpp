@@ -81,6 +81,14 @@ class ScenesTest : public ::testing::Test {
     void RunUntilScene(int index, float limit) {
         for (float t = 0; t < limit && Scene() != index; t += 0.02f) engine->Tick(0.02f);
     }
+    // The same, letting the fakes finish what they have in flight after every frame: their
+    // replies come from a worker thread, and a fast frame must not outrun them.
+    void RunUntilSceneSettling(const FakeServices& fakes, int index, float limit) {
+        for (float t = 0; t < limit && Scene() != index; t += 0.02f) {
+            engine->Tick(0.02f);
+            fakes.Settle();
+        }
+    }
     bool Shown(const std::string& name) { return GameObject::Find(name) != nullptr; }
     void Tap(const std::string& name) {
         GameObject* go = GameObject::Find(name);
@@ -121,9 +129,7 @@ TEST_F(ScenesTest, StartupWithGameServicesMarksThemAvailable) {
     FakeServices fakes = FakeServices::Make();
     ScopedServices scoped(fakes.AsServices());
     SceneManager::LoadScene(0);
-    engine->Tick(0.02f);
-    fakes.Settle();
-    RunUntilScene(1, 5.0f);
+    RunUntilSceneSettling(fakes, 1, 5.0f);
     EXPECT_EQ(Scene(), 1);
     ASSERT_TRUE(ConnectionManager::instance);
     EXPECT_TRUE(ConnectionManager::instance->gameServicesAvailable);
@@ -134,9 +140,7 @@ TEST_F(ScenesTest, StartupGoesOnWhenTheSignInFails) {
     fakes.gameServices->authenticateOutcomes.SetDefault(Outcome<std::string>::Fail("no account"));
     ScopedServices scoped(fakes.AsServices());
     SceneManager::LoadScene(0);
-    engine->Tick(0.02f);
-    fakes.Settle();
-    RunUntilScene(1, 5.0f);
+    RunUntilSceneSettling(fakes, 1, 5.0f);
     EXPECT_EQ(Scene(), 1);
     EXPECT_FALSE(ConnectionManager::instance->gameServicesAvailable);
 }
