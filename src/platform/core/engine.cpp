@@ -124,18 +124,39 @@ void Engine::Disable(Component* c) {
 }
 
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
-    // Snapshot the subtree first: callbacks may re-parent or create objects.
-    std::vector<std::pair<GameObject*, std::shared_ptr<ObjectLife>>> tree;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        if (g->markedForDestroy() || (g != go && !g->activeSelf_)) return;
+    // Callbacks may switch other objects on or off (nesting this call): each depth has its own
+    // scratch lists, kept from call to call so toggling objects allocates nothing.
+    if (activationScratch_.size() <= activationDepth_) activationScratch_.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *activationScratch_[activationDepth_];
+    ++activationDepth_;
+    struct Leave {
+        Engine& e;
+        ActivationScratch& s;
+        ~Leave() {
+            s.tree.clear();  // lets go of the lives held
+            s.comps.clear();
+            s.stack.clear();
+            --e.activationDepth_;
+        }
+    } leave{*this, scratch};
+    // Snapshot the subtree first (depth first, parents before children, children in order):
+    // callbacks may re-parent or create objects.
+    auto& tree = scratch.tree;
+    auto& stack = scratch.stack;
+    stack.push_back(go);
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->markedForDestroy() || (g != go && !g->activeSelf_)) continue;
         tree.emplace_back(g, g->life());
-        for (Transform* c : g->transform()->children()) collect(c->gameObject());
-    };
-    collect(go);
+        const auto& kids = g->transform()->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+    }
     for (auto& [g, goLife] : tree) {
         if (!goLife->target) continue;
         // Callbacks may destroy components (or the whole object) at once: hold their lives.
-        std::vector<std::pair<Component*, std::shared_ptr<ObjectLife>>> comps;
+        auto& comps = scratch.comps;
+        comps.clear();
         for (auto& c : g->components_) comps.emplace_back(c.get(), c->life());
         for (auto& [c, life] : comps) {
             if (!life->target || c->markedForDestroy()) continue;

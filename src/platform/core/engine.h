@@ -123,6 +123,13 @@ private:
     bool phasesDirty_ = true;
     bool runningSystems_ = false;
     std::vector<InvokeEntry*> dueScratch_;
+    struct ActivationScratch {
+        std::vector<std::pair<GameObject*, std::shared_ptr<struct ObjectLife>>> tree;
+        std::vector<std::pair<Component*, std::shared_ptr<struct ObjectLife>>> comps;
+        std::vector<GameObject*> stack;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;
+    size_t activationDepth_ = 0;
     std::vector<std::unique_ptr<System>> ownedSystems_;
     double accumulator_ = 0, time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     unsigned long long nextRoutineId_ = 1;

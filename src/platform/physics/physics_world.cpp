@@ -505,12 +505,16 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
         scratchSlots_.clear();
         return;
     }
-    // Parents before children, so a moving parent does not drag a child off its body.
-    std::vector<std::pair<int, BodySlot*>> order;
-    order.reserve(scratchSlots_.size());
-    for (BodySlot* s : scratchSlots_) order.emplace_back(Depth(s->transform), s);
-    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [depth, s] : order) {
+    // Parents before children, so a moving parent does not drag a child off its body. Ties keep
+    // the slot order (the sequence number), like a stable sort, without its scratch allocation.
+    std::vector<WriteOrder>& order = writeOrder_;
+    order.clear();
+    for (size_t i = 0; i < scratchSlots_.size(); ++i)
+        order.push_back({Depth(scratchSlots_[i]->transform), i, scratchSlots_[i]});
+    std::sort(order.begin(), order.end(), [](const WriteOrder& a, const WriteOrder& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
+    });
+    for (auto& [depth, seq, s] : order) {
         Transform* t = s->transform;
         Vector2 p = FromBox(s->body->GetPosition());
         float deg = s->body->GetAngle() * Mathf::Rad2Deg;

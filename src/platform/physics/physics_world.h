@@ -166,6 +166,12 @@ class PhysicsWorld : public System {
     std::unordered_map<PairKey, Pair*, PairKeyHash> pairIndex_;
     std::unordered_map<PairKey, int, PairKeyHash> ignored_;
     std::vector<BodySlot*> scratchSlots_;
+    struct WriteOrder {
+        int depth;
+        size_t seq;
+        BodySlot* slot;
+    };
+    std::vector<WriteOrder> writeOrder_;
     b2Body* ground_ = nullptr;
     bool flushing_ = false;
     double originX_ = 0.0, originY_ = 0.0;
