@@ -112,7 +112,14 @@ class PhysicsWorld::Listener : public b2ContactListener {
         if (!ca || !cb || ca->dying() || cb->dying()) return;
         Pair* p = w_.FindPair(ca, cb);
         if (!p) {
-            auto np = std::make_shared<Pair>();
+            // Pairs start and end all the time (wheels bouncing): reuse records and their lists.
+            std::shared_ptr<Pair> np;
+            if (!w_.pairPool_.empty()) {
+                np = std::move(w_.pairPool_.back());
+                w_.pairPool_.pop_back();
+            } else {
+                np = std::make_shared<Pair>();
+            }
             np->a = ca;
             np->b = cb;
             np->ra = ca;
@@ -310,7 +317,22 @@ PhysicsWorld::Pair* PhysicsWorld::FindPair(const Collider2D* a, const Collider2D
 
 void PhysicsWorld::RemovePairAt(size_t i) {
     pairIndex_.erase(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
+    std::shared_ptr<Pair> gone = std::move(pairs_[i]);
     pairs_.erase(pairs_.begin() + static_cast<long>(i));
+    // Kept for the next pair unless a delivery still holds it; a record as new, lists emptied.
+    if (gone.use_count() == 1 && pairPool_.size() < 256) {
+        Pair& p = *gone;
+        p.a = nullptr;
+        p.b = nullptr;
+        p.ra = p.rb = nullptr;
+        p.contacts.clear();
+        p.trigger = p.reported = p.stayValid = false;
+        for (ContactSnapshot* s : {&p.enter, &p.exit, &p.stay}) {
+            s->points.clear();
+            s->relativeVelocity = {};
+        }
+        pairPool_.push_back(std::move(gone));
+    }
 }
 
 void PhysicsWorld::ForgetCollider(Collider2D* c) {
