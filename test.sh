@@ -9,6 +9,12 @@ scripts/setup.sh
 scripts/format-check.sh
 scripts/module-graph.py --check
 scripts/build.sh
+# The Release (-O3) game must compile too: its optimiser warns where RelWithDebInfo does not, and
+# warnings are errors. Only the game, in a build folder of its own (ccache makes repeats cheap).
+if [ ! -f build-release/CMakeCache.txt ]; then
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVANTA_TESTS=OFF -DROVANTA_BENCH=OFF
+fi
+cmake --build build-release -j "$(nproc 2>/dev/null || echo 2)" --target rovanta
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 jobs=$(nproc 2>/dev/null || echo 2)
 cd build

@@ -16,6 +16,7 @@
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/services/desktop_services.h"
@@ -71,6 +72,7 @@ int GameApp::Run(const Options& o) {
 
     Engine engine;
     engine.AdoptSystem(std::make_unique<DispatchSystem>());
+    if (o.originShift) PhysicsWorld::defaultOriginShiftDistance = *o.originShift;
 
     std::unique_ptr<Renderer> renderer =
         o.headless ? Renderer::CreateOffscreen(o.width, o.height, &err)

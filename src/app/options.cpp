@@ -41,6 +41,7 @@ const std::vector<OptionHelp>& OptionDescriptions() {
         {"--link", "URL", "start as if opened through that invitation link"},
         {"--seed", "N", "seed the game's random numbers: headless runs repeat exactly"},
         {"--backend-ca", "FILE", "also trust the certificates in FILE for an https backend (a private CA)"},
+        {"--origin-shift", "D", "move the physics origin under the car every D units (0: never)"},
         {"--version", "", "print the version and stop"},
         {"--help", "", "print this text and stop"},
     };
@@ -154,6 +155,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              for (char c : v) ok = ok && static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
              if (!ok) return std::string("--link takes an http(s) address of at most 4096 characters, without spaces");
              o.link = v;
+             return std::string();
+         }},
+        {"--origin-shift",
+         [&](const std::string& v) {
+             double d;
+             if (!ParseDouble(v, d) || d < 0 || d > 1e6)
+                 return std::string("--origin-shift takes a distance in units (0: off)");
+             o.originShift = static_cast<float>(d);
              return std::string();
          }},
         {"--seed",

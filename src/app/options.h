@@ -26,6 +26,7 @@ struct Options {
     int width = 1280, height = 720;
     std::string link;
     std::optional<unsigned long long> seed;
+    std::optional<float> originShift;  // --origin-shift UNITS (0: never shift the physics origin)
     bool help = false;
     bool version = false;          // --version: print the version and stop
 };

@@ -296,9 +296,10 @@ VehicleArt MakeVehicleArt(const VehicleSpec& model, const VehicleShape& shape) {
     const Vector2 pivot{(0 - minX) / (maxX - minX), (0 - minY) / (maxY - minY)};
     for (size_t k = 0; k < model.skins.size(); ++k) {
         Color paint = model.skins[k];
-        art.skins.push_back(Sprite(
-            "vehicle" + std::to_string(model.id) + "_skin" + std::to_string(k),
-            [&, paint] {
+        // Painted when first shown: most bodies of most vehicles never are.
+        art.skins.push_back(Renderer::Current()->textures().GetLazySprite(
+            "vehicle" + std::to_string(model.id) + "_skin" + std::to_string(k), w, h,
+            [model, shape, w, h, minX, maxY, paint] {
                 Page pg;
                 pg.img = rov::Bitmap(w, h);
                 pg.minX = minX;
@@ -306,7 +307,7 @@ VehicleArt MakeVehicleArt(const VehicleSpec& model, const VehicleShape& shape) {
                 DrawBody(pg, model, shape, paint);
                 return pg.img.WithDropShadow({0, 3}, 3, Color(0, 0, 0, 0.25f), 0);
             },
-            pivot));
+            pivot, kArtPixelsPerUnit));
     }
     art.wheel =
         Sprite("vehicle" + std::to_string(model.id) + "_wheel",

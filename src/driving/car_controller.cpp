@@ -1,6 +1,10 @@
 #include "driving/car_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "driving/audio_manager.h"
 #include "driving/death_ui.h"
@@ -9,6 +13,7 @@
 #include "driving/game_manager.h"
 #include "driving/luck.h"
 #include "driving/revmeter.h"
+#include "platform/physics/physics_world.h"
 #include "driving/run_services.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
@@ -74,6 +79,8 @@ void CarController::ApplySkins() {
 }
 
 void CarController::Start() {
+    // Box2D's frame follows the car, so a long run keeps stepping on small numbers.
+    if (rb) PhysicsWorld::Get().SetOriginAnchor(rb.get());
     SetUp();
 }
 
@@ -386,7 +393,13 @@ void CarController::FrameStep(float dt) {
 
     distanceTraveled = transform()->position().x + static_cast<float>(offset);
     if (distanceTraveled > maxDistance) maxDistance = distanceTraveled;
-    if (score) score->text = FormatDistanceHud(maxDistance);
+    if (score) {
+        // Written only when the shown value changes: formatted on the stack, compared, kept.
+        char buf[32];
+        auto end = fmt::format_to_n(buf, sizeof buf, "{} m", static_cast<long long>(std::nearbyint(maxDistance)));
+        std::string_view shown(buf, std::min(end.size, sizeof buf));
+        if (score->text != shown) score->text.assign(shown);
+    }
 
     if (!isGod) {
         if (shouldReverse || shouldDrive)

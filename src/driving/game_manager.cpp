@@ -105,7 +105,8 @@ void GameManager::UseBanInfo() { StartCoroutine(FindBanWindow()); }
 
 Routine GameManager::FindBanWindow() {
     for (;;) {
-        if (GameObject* go = GameObject::Find("VersionControlUI")) {
+        // A level has no host: skip the name search over every object then, frame after frame.
+        if (GameObject* go = BannedWindowHost::alive > 0 ? GameObject::Find("VersionControlUI") : nullptr) {
             for (const auto& c : go->components()) {
                 if (auto* host = dynamic_cast<BannedWindowHost*>(c.get())) {
                     NewPlayer* p = NewPlayer::instance.get();

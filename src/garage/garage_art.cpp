@@ -351,7 +351,8 @@ void DrawGem(Bitmap& img, V c, float r) {
 SpriteRef Picture(const std::string& name, int w, int h, const std::function<void(Bitmap&)>& draw) {
     const std::string key = "garage/" + name;
     if (Renderer* r = Renderer::Current()) {
-        return r->textures().GetSprite(key, [&] {
+        // Painted when first shown: pictures of closed panels cost nothing.
+        return r->textures().GetLazySprite(key, w, h, [w, h, draw] {
             Bitmap b(w, h);
             draw(b);
             b.BleedEdges();

@@ -72,7 +72,9 @@ void NewPlayer::SetValues(const NewPlayerData& r) {
             const std::string n = std::to_string(i);
             ERRORTEXT.SetText(k + "1" + n);
             if (i < length) {
-                ERRORTEXT.SetText(k + "3" + n + (vehicles ? " " + std::to_string(length) : std::string()));
+                // fmt rather than " " + std::string: at -O3 GCC 12 flags that concatenation's inlined
+                // memcpy under -Wrestrict, wrongly (GCC bug 105329).
+                ERRORTEXT.SetText(k + "3" + n + (vehicles ? fmt::format(" {}", length) : std::string()));
                 live[static_cast<size_t>(i)] = stored[static_cast<size_t>(i)];
                 if (vehicles) ERRORTEXT.SetText(k + "5" + n);
             } else {

@@ -1,6 +1,7 @@
 #include "platform/audio/sounds.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include "platform/audio/synth.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/recipe_cache.h"
 
 namespace rov::synth {
 
@@ -522,12 +524,41 @@ std::map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
 }
 }  // namespace
 
+namespace {
+
+// Synthesised clips as the data folder's cache keeps them: channels, rate, then 16-bit samples.
+std::shared_ptr<const AudioClip> CachedOnDisk(const std::string& name) {
+    auto bytes = RecipeCache::Load("sound", name);
+    if (!bytes || bytes->size() < 8 || (bytes->size() - 8) % 2 != 0) return nullptr;
+    int32_t channels, rate;
+    std::memcpy(&channels, bytes->data(), 4);
+    std::memcpy(&rate, bytes->data() + 4, 4);
+    std::vector<int16_t> samples((bytes->size() - 8) / 2);
+    std::memcpy(samples.data(), bytes->data() + 8, samples.size() * 2);
+    return AudioClip::FromPcm16(name, std::move(samples), channels, rate);
+}
+
+void StoreOnDisk(const std::string& name, const AudioClip& clip) {
+    RecipeCache::Bytes out(8 + clip.data().size() * 2);
+    int32_t channels = clip.channels(), rate = clip.frequency();
+    std::memcpy(out.data(), &channels, 4);
+    std::memcpy(out.data() + 4, &rate, 4);
+    std::memcpy(out.data() + 8, clip.data().data(), clip.data().size() * 2);
+    RecipeCache::Store("sound", name, out);
+}
+
+}  // namespace
+
 std::shared_ptr<const AudioClip> SoundBank::Get(const std::string& name) {
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     for (const auto& [n, build] : Builders()) {
         if (n != name) continue;
-        std::shared_ptr<const AudioClip> clip = build();
+        std::shared_ptr<const AudioClip> clip = CachedOnDisk(name);
+        if (!clip) {
+            clip = build();
+            if (clip) StoreOnDisk(name, *clip);
+        }
         cache[name] = clip;
         return clip;
     }

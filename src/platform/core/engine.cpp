@@ -94,6 +94,7 @@ void Engine::SetSceneOf(GameObject* root, int sceneHandle) {
 
 void Engine::OnComponentAttached(Component* c) {
     componentList_.push_back(c);
+    phasesDirty_ = true;
     if (c->owner_->activeInHierarchy()) {
         std::shared_ptr<ObjectLife> life = c->life();
         Awaken(c);
@@ -123,18 +124,39 @@ void Engine::Disable(Component* c) {
 }
 
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
-    // Snapshot the subtree first: callbacks may re-parent or create objects.
-    std::vector<std::pair<GameObject*, std::shared_ptr<ObjectLife>>> tree;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        if (g->markedForDestroy() || (g != go && !g->activeSelf_)) return;
+    // Callbacks may switch other objects on or off (nesting this call): each depth has its own
+    // scratch lists, kept from call to call so toggling objects allocates nothing.
+    if (activationScratch_.size() <= activationDepth_) activationScratch_.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *activationScratch_[activationDepth_];
+    ++activationDepth_;
+    struct Leave {
+        Engine& e;
+        ActivationScratch& s;
+        ~Leave() {
+            s.tree.clear();  // lets go of the lives held
+            s.comps.clear();
+            s.stack.clear();
+            --e.activationDepth_;
+        }
+    } leave{*this, scratch};
+    // Snapshot the subtree first (depth first, parents before children, children in order):
+    // callbacks may re-parent or create objects.
+    auto& tree = scratch.tree;
+    auto& stack = scratch.stack;
+    stack.push_back(go);
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->markedForDestroy() || (g != go && !g->activeSelf_)) continue;
         tree.emplace_back(g, g->life());
-        for (Transform* c : g->transform()->children()) collect(c->gameObject());
-    };
-    collect(go);
+        const auto& kids = g->transform()->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+    }
     for (auto& [g, goLife] : tree) {
         if (!goLife->target) continue;
         // Callbacks may destroy components (or the whole object) at once: hold their lives.
-        std::vector<std::pair<Component*, std::shared_ptr<ObjectLife>>> comps;
+        auto& comps = scratch.comps;
+        comps.clear();
         for (auto& c : g->components_) comps.emplace_back(c.get(), c->life());
         for (auto& [c, life] : comps) {
             if (!life->target || c->markedForDestroy()) continue;
@@ -201,6 +223,9 @@ void Engine::DestroyComponent(Component* c, bool objectGoing) {
     if (c->awake_) c->OnDestroy();
     auto it = std::find(componentList_.begin(), componentList_.end(), c);
     if (it != componentList_.end()) *it = nullptr;
+    // A phase pass may be under way: leave a hole rather than a dangling pointer.
+    for (auto& list : phases_) std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
+    phasesDirty_ = true;
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     needsCompact_ = true;
     if (!objectGoing) {
@@ -286,6 +311,7 @@ void Engine::Compact() {
     needsCompact_ = false;
     objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), nullptr), objectList_.end());
     componentList_.erase(std::remove(componentList_.begin(), componentList_.end(), nullptr), componentList_.end());
+    phasesDirty_ = true;  // rebuilt before the next pass, never under one
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
 }
 
@@ -373,7 +399,8 @@ bool Engine::IsInvoking(const Component* owner, const std::string& name) const {
 void Engine::RunInvokes() {
     // Calls due this frame, in due order; new ones wait for a later frame.
     size_t n = invokes_.size();
-    std::vector<InvokeEntry*> due;
+    std::vector<InvokeEntry*>& due = dueScratch_;
+    due.clear();
     for (size_t i = 0; i < n; ++i) {
         auto* e = invokes_[i].get();
         if (!e->cancelled && e->ownerLife->target && time_ >= e->at - 1e-9) due.push_back(e);
@@ -386,9 +413,10 @@ void Engine::RunInvokes() {
         } else {
             e->cancelled = true;
         }
-        auto fn = e->fn;  // the call may cancel (and so free) its own entry
-        fn();
+        // Entries are only freed below, so the call may cancel its own entry safely.
+        e->fn();
     }
+    due.clear();
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [](auto& e) { return e->cancelled || !e->ownerLife->target; }),
                    invokes_.end());
@@ -409,7 +437,8 @@ void Engine::RunPendingStarts() {
     }
 }
 
-void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool requireStarted) {
+template <typename Fn>
+void Engine::ForEachComponent(const Fn& fn, bool requireStarted) {
     size_t n = componentList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = componentList_[i];
@@ -417,6 +446,53 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool re
         if (requireStarted && !c->started_) continue;
         fn(c);
     }
+}
+
+void Engine::RebuildPhases() {
+    phasesDirty_ = false;
+    static constexpr unsigned char kBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
+                                               Component::kSkipLateUpdate};
+    for (int p = 0; p < 3; ++p) {
+        auto& list = phases_[p];
+        list.clear();
+        for (Component* c : componentList_)
+            if (c && !(c->skipHooks_ & kBits[p])) list.push_back(c);
+    }
+}
+
+void Engine::RunPhase(int phase) {
+    if (phasesDirty_) RebuildPhases();
+    static constexpr unsigned char kBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
+                                               Component::kSkipLateUpdate};
+    const unsigned char bit = kBits[phase];
+    // Components attached during the pass wait for the next one (they have not started yet).
+    auto& list = phases_[phase];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || c->markedForDestroy() || !c->enableDelivered_ || !c->started_) continue;
+        switch (phase) {
+            case 0: c->FixedUpdate(); break;
+            case 1: c->Update(); break;
+            default: c->LateUpdate(); break;
+        }
+        // The bare hook ran: this class does not override it. The list is rebuilt before the next
+        // pass; `c` may be gone by now only if it destroyed itself at once, so read from the list.
+        if (list[i] && (list[i]->skipHooks_ & bit)) phasesDirty_ = true;
+    }
+}
+
+void Engine::RunSystems(void (*call)(System*, float), float arg) {
+    // A snapshot: systems may come and go while they run. Reuses its storage from frame to frame.
+    if (runningSystems_) {
+        std::vector<System*> copy(systems_);
+        for (System* s : copy) call(s, arg);
+        return;
+    }
+    runningSystems_ = true;
+    systemsScratch_.assign(systems_.begin(), systems_.end());
+    for (System* s : systemsScratch_) call(s, arg);
+    runningSystems_ = false;
 }
 
 void Engine::RequestAtFrameEnd(std::function<void()> fn) {
@@ -441,7 +517,7 @@ void Engine::Tick(double unscaledSeconds) {
     Time::time = static_cast<float>(time_);
     Time::frameCount++;
 
-    for (auto* s : std::vector<System*>(systems_)) s->OnFrameStart();
+    RunSystems([](System* s, float) { s->OnFrameStart(); }, 0.0f);
     RunPendingStarts();
 
     accumulator_ += sdt;
@@ -453,8 +529,8 @@ void Engine::Tick(double unscaledSeconds) {
         Time::inFixedTimeStep = true;
         Time::deltaTime = static_cast<float>(fixed);
         Time::fixedTime = static_cast<float>(fixedTime_);
-        ForEachComponent([](Component* c) { c->FixedUpdate(); }, true);
-        for (auto* s : std::vector<System*>(systems_)) s->OnFixedStep(static_cast<float>(fixed));
+        RunPhase(0);
+        RunSystems([](System* s, float step) { s->OnFixedStep(step); }, static_cast<float>(fixed));
         Time::inFixedTimeStep = false;
         ++fixedStepsLastFrame_;
         RunPendingStarts();
@@ -463,11 +539,11 @@ void Engine::Tick(double unscaledSeconds) {
     Time::deltaTime = static_cast<float>(sdt);
 
     RunPendingStarts();
-    ForEachComponent([](Component* c) { c->Update(); }, true);
+    RunPhase(1);
     RunRoutines();
     RunInvokes();
-    ForEachComponent([](Component* c) { c->LateUpdate(); }, true);
-    for (auto* s : std::vector<System*>(systems_)) s->OnLateFrame();
+    RunPhase(2);
+    RunSystems([](System* s, float) { s->OnLateFrame(); }, 0.0f);
     ProcessDestroyQueue();
     Compact();
     inFrame_ = false;

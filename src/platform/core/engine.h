@@ -90,7 +90,13 @@ private:
     struct RoutineEntry;
     struct InvokeEntry;
     void RunPendingStarts();
-    void ForEachComponent(const std::function<void(Component*)>& fn, bool requireStarted);
+    template <typename Fn>
+    void ForEachComponent(const Fn& fn, bool requireStarted);
+    // Runs one per-frame hook (0 FixedUpdate, 1 Update, 2 LateUpdate) on the components that
+    // override it, in attach order.
+    void RunPhase(int phase);
+    void RebuildPhases();
+    void RunSystems(void (*call)(System*, float), float arg);
     void RunRoutines();
     void RunInvokes();
     void ProcessDestroyQueue();
@@ -112,6 +118,18 @@ private:
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<std::function<void()>> frameEnd_;
     std::vector<System*> systems_;
+    std::vector<System*> systemsScratch_;
+    std::vector<Component*> phases_[3];
+    bool phasesDirty_ = true;
+    bool runningSystems_ = false;
+    std::vector<InvokeEntry*> dueScratch_;
+    struct ActivationScratch {
+        std::vector<std::pair<GameObject*, std::shared_ptr<struct ObjectLife>>> tree;
+        std::vector<std::pair<Component*, std::shared_ptr<struct ObjectLife>>> comps;
+        std::vector<GameObject*> stack;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;
+    size_t activationDepth_ = 0;
     std::vector<std::unique_ptr<System>> ownedSystems_;
     double accumulator_ = 0, time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     unsigned long long nextRoutineId_ = 1;

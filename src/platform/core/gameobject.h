@@ -70,7 +70,7 @@ private:
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), skipHooks_(o.skipHooks_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -92,9 +92,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The bare per-frame hooks note that the class does not override them, so the engine's
+    // per-phase lists leave the component out from then on.
+    virtual void FixedUpdate() { skipHooks_ |= kSkipFixedUpdate; }
+    virtual void Update() { skipHooks_ |= kSkipUpdate; }
+    virtual void LateUpdate() { skipHooks_ |= kSkipLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter2D(Collision2D&) {}
@@ -129,6 +131,8 @@ private:
     bool awake_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;
+    static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
+    unsigned char skipHooks_ = 0;
 };
 
 // Declares Clone and TypeName for a component class.

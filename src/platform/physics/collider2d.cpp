@@ -184,7 +184,7 @@ void Collider2D::Resolve(PhysicsWorld& w) {
         if (!live_.own) {
             b2BodyDef d;
             Vector3 p = transform()->position();
-            d.position = {p.x, p.y};
+            d.position = w.ToBox({p.x, p.y});
             d.angle = transform()->rotation() * Mathf::Deg2Rad;
             live_.own = w.CreateSlot(d, transform(), nullptr, this);
         }
@@ -221,6 +221,23 @@ void Collider2D::BuildFixtures(BodySlot* slot) {
     sink.sinR = std::sin(rel);
     sink.pos = Vector2{cp.x - bp.x, cp.y - bp.y}.Rotated(-br);
     EffectiveValues(live_.appliedFriction, live_.appliedBounce);
+    if (slot == live_.own) {
+        // A static shape far from its object's origin (a long ground line at world 0) gets a
+        // body at its first point, in whole units, so Box2D's contact maths stays on small numbers.
+        // Only while the world shifts its origin, so runs without shifting keep Box2D's numbers.
+        Vector2 frame;
+        PhysicsWorld* w = slot->world;
+        if (w && w->originShiftDistance > 0.0f) {
+            Vector2 ref = sink.Map(shapeReference());
+            if (std::fabs(ref.x) > w->originShiftDistance || std::fabs(ref.y) > w->originShiftDistance)
+                frame = {std::floor(ref.x), std::floor(ref.y)};
+        }
+        sink.pos = sink.pos - frame;
+        if (!(frame == slot->frame)) {
+            slot->frame = frame;
+            PhysicsWorld::TeleportToTransform(slot);
+        }
+    }
     BuildShapes(sink);
     if (slot->rb) slot->rb->ApplyMass();
 }
@@ -354,8 +371,9 @@ Rect Collider2D::bounds() const {
             first = false;
         }
     }
-    return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
-            box.upperBound.y - box.lowerBound.y};
+    Vector2 lo = live_.attached->world->FromBox(box.lowerBound);
+    Vector2 hi = live_.attached->world->FromBox(box.upperBound);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {

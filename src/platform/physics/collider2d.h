@@ -83,6 +83,8 @@ class Collider2D : public Component {
         Collider2D* collider = nullptr;
     };
     virtual void BuildShapes(ShapeSink& sink) const = 0;
+    // A point of the shape in the object's own space (where a far-away shape is anchored).
+    virtual Vector2 shapeReference() const { return offset(); }
     // Edges carry no mass.
     virtual bool hasArea() const { return true; }
     // Rebuilds the fixtures after a shape setting changed (no-op before they exist).
@@ -158,6 +160,7 @@ class PolygonCollider2D : public Collider2D {
 
   protected:
     void BuildShapes(ShapeSink& sink) const override;
+    Vector2 shapeReference() const override { return points_.empty() ? offset() : offset() + points_[0]; }
 
   private:
     std::vector<Vector2> points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
@@ -180,6 +183,7 @@ class EdgeCollider2D : public Collider2D {
 
   protected:
     void BuildShapes(ShapeSink& sink) const override;
+    Vector2 shapeReference() const override { return points_.empty() ? offset() : offset() + points_[0]; }
     bool hasArea() const override { return false; }
 
   private:

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -75,7 +76,8 @@ struct PhysicsWorld::Delivery {
 };
 
 namespace {
-void Capture(const Collider2D* sideA, b2Contact* c, ContactSnapshot& out, bool withPoints) {
+void Capture(const PhysicsWorld& w, const Collider2D* sideA, b2Contact* c, ContactSnapshot& out,
+             bool withPoints) {
     out.points.clear();
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
@@ -87,7 +89,8 @@ void Capture(const Collider2D* sideA, b2Contact* c, ContactSnapshot& out, bool w
             b2WorldManifold wm;
             c->GetWorldManifold(&wm);
             Vector2 normal = flip ? -V(wm.normal) : V(wm.normal);
-            for (int i = 0; i < n; ++i) out.points.push_back({V(wm.points[i]), normal, wm.separations[i]});
+            for (int i = 0; i < n; ++i)
+                out.points.push_back({w.FromBox(wm.points[i]), normal, wm.separations[i]});
             at = wm.points[0];
         }
     }
@@ -109,7 +112,14 @@ class PhysicsWorld::Listener : public b2ContactListener {
         if (!ca || !cb || ca->dying() || cb->dying()) return;
         Pair* p = w_.FindPair(ca, cb);
         if (!p) {
-            auto np = std::make_shared<Pair>();
+            // Pairs start and end all the time (wheels bouncing): reuse records and their lists.
+            std::shared_ptr<Pair> np;
+            if (!w_.pairPool_.empty()) {
+                np = std::move(w_.pairPool_.back());
+                w_.pairPool_.pop_back();
+            } else {
+                np = std::make_shared<Pair>();
+            }
             np->a = ca;
             np->b = cb;
             np->ra = ca;
@@ -121,7 +131,7 @@ class PhysicsWorld::Listener : public b2ContactListener {
         }
         p->contacts.push_back(c);
         // Velocities here are from before the step resolves the impact.
-        if (p->contacts.size() == 1 && !p->reported) Capture(p->ra, c, p->enter, true);
+        if (p->contacts.size() == 1 && !p->reported) Capture(w_, p->ra, c, p->enter, true);
     }
     void EndContact(b2Contact* c) override {
         Collider2D* ca = ColliderOf(c->GetFixtureA());
@@ -132,7 +142,7 @@ class PhysicsWorld::Listener : public b2ContactListener {
         auto it = std::find(p->contacts.begin(), p->contacts.end(), c);
         if (it == p->contacts.end()) return;
         p->contacts.erase(it);
-        if (p->contacts.empty() && p->reported) Capture(p->ra, c, p->exit, false);
+        if (p->contacts.empty() && p->reported) Capture(w_, p->ra, c, p->exit, false);
     }
 
   private:
@@ -234,6 +244,7 @@ BodySlot* PhysicsWorld::CreateSlot(const b2BodyDef& def, Transform* t, Rigidbody
     slot->transform = t;
     slot->rb = rb;
     slot->ownerCollider = owner;
+    slot->world = this;
     slot->body = world_->CreateBody(&def);
     slot->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(slot.get());
     MarkSynced(slot.get());
@@ -270,7 +281,8 @@ void PhysicsWorld::MarkSynced(BodySlot* slot) {
 void PhysicsWorld::TeleportToTransform(BodySlot* slot) {
     WakeTouching(slot->body);
     ReadPose(slot->transform, slot->syncedPos, slot->syncedRot);
-    slot->body->SetTransform({slot->syncedPos.x, slot->syncedPos.y}, slot->syncedRot * Mathf::Deg2Rad);
+    slot->body->SetTransform(slot->world->BoxPosition(slot, slot->syncedPos, slot->syncedRot),
+                             slot->syncedRot * Mathf::Deg2Rad);
 }
 
 void PhysicsWorld::WakeTouching(b2Body* body) {
@@ -305,7 +317,22 @@ PhysicsWorld::Pair* PhysicsWorld::FindPair(const Collider2D* a, const Collider2D
 
 void PhysicsWorld::RemovePairAt(size_t i) {
     pairIndex_.erase(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
+    std::shared_ptr<Pair> gone = std::move(pairs_[i]);
     pairs_.erase(pairs_.begin() + static_cast<long>(i));
+    // Kept for the next pair unless a delivery still holds it; a record as new, lists emptied.
+    if (gone.use_count() == 1 && pairPool_.size() < 256) {
+        Pair& p = *gone;
+        p.a = nullptr;
+        p.b = nullptr;
+        p.ra = p.rb = nullptr;
+        p.contacts.clear();
+        p.trigger = p.reported = p.stayValid = false;
+        for (ContactSnapshot* s : {&p.enter, &p.exit, &p.stay}) {
+            s->points.clear();
+            s->relativeVelocity = {};
+        }
+        pairPool_.push_back(std::move(gone));
+    }
 }
 
 void PhysicsWorld::ForgetCollider(Collider2D* c) {
@@ -362,6 +389,7 @@ bool PhysicsWorld::IsTouching(const Collider2D* a, const Collider2D* b) const {
 b2Body* PhysicsWorld::groundBody() {
     if (!ground_) {
         b2BodyDef d;
+        d.position = ToBox({0.0f, 0.0f});
         ground_ = world_->CreateBody(&d);
     }
     return ground_;
@@ -418,7 +446,7 @@ void PhysicsWorld::PushTeleports() {
         s->syncedPos = p;
         s->syncedRot = r;
         WakeTouching(b);
-        b->SetTransform({p.x, p.y}, r * Mathf::Deg2Rad);
+        b->SetTransform(BoxPosition(s, p, r), r * Mathf::Deg2Rad);
         if (b->GetType() != b2_staticBody) b->SetAwake(true);
     }
 }
@@ -431,7 +459,7 @@ void PhysicsWorld::PreStepMoves(float dt) {
         b2Body* b = s->body;
         if (!b->IsEnabled() || b->GetType() == b2_staticBody) {
             // A static body just goes there.
-            if (s->hasMove) b->SetTransform({s->movePos.x, s->movePos.y}, b->GetAngle());
+            if (s->hasMove) b->SetTransform(BoxPosition(s, s->movePos, b->GetAngle() * Mathf::Rad2Deg), b->GetAngle());
             if (s->hasMoveRot) b->SetTransform(b->GetPosition(), s->moveRot * Mathf::Deg2Rad);
             s->hasMove = s->hasMoveRot = false;
             continue;
@@ -446,7 +474,7 @@ void PhysicsWorld::PreStepMoves(float dt) {
         s->keepAngVel = b->GetAngularVelocity();
         // Box2D caps how far a body may travel in one step; longer moves jump the rest.
         if (s->hasMove) {
-            Vector2 d = s->movePos - V(b->GetPosition());
+            Vector2 d = s->movePos - FromBox(b->GetPosition());
             float limit = 0.9f * b2_maxTranslation;
             if (d.magnitude() > limit) {
                 Vector2 jump = d - d.normalized() * limit;
@@ -488,25 +516,29 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
     if (!nested) {
         for (BodySlot* s : scratchSlots_) {
             Transform* t = s->transform;
-            b2Vec2 p = s->body->GetPosition();
+            Vector2 p = FromBox(s->body->GetPosition());
             float deg = s->body->GetAngle() * Mathf::Rad2Deg;
             t->localPosition.x = p.x;
             t->localPosition.y = p.y;
             t->localRotation = deg;
-            s->syncedPos = {p.x, p.y};
+            s->syncedPos = p;
             s->syncedRot = deg;
         }
         scratchSlots_.clear();
         return;
     }
-    // Parents before children, so a moving parent does not drag a child off its body.
-    std::vector<std::pair<int, BodySlot*>> order;
-    order.reserve(scratchSlots_.size());
-    for (BodySlot* s : scratchSlots_) order.emplace_back(Depth(s->transform), s);
-    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [depth, s] : order) {
+    // Parents before children, so a moving parent does not drag a child off its body. Ties keep
+    // the slot order (the sequence number), like a stable sort, without its scratch allocation.
+    std::vector<WriteOrder>& order = writeOrder_;
+    order.clear();
+    for (size_t i = 0; i < scratchSlots_.size(); ++i)
+        order.push_back({Depth(scratchSlots_[i]->transform), i, scratchSlots_[i]});
+    std::sort(order.begin(), order.end(), [](const WriteOrder& a, const WriteOrder& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.seq < b.seq;
+    });
+    for (auto& [depth, seq, s] : order) {
         Transform* t = s->transform;
-        b2Vec2 p = s->body->GetPosition();
+        Vector2 p = FromBox(s->body->GetPosition());
         float deg = s->body->GetAngle() * Mathf::Rad2Deg;
         float z = t->parent() ? t->position().z : t->localPosition.z;
         t->SetPosition({p.x, p.y, z});
@@ -522,10 +554,60 @@ void PhysicsWorld::OnFixedStep(float dt) {
     Flush();
     PollMaterials();
     PushTeleports();
+    MaybeShiftOrigin();
     PreStepMoves(dt);
+    const auto stepStart = std::chrono::steady_clock::now();
     world_->Step(dt, velocityIterations, positionIterations);
+    stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
     WriteBack(dt);
     DispatchContacts();
+}
+
+// ---- origin ----------------------------------------------------------------------------------
+
+b2Vec2 PhysicsWorld::ToBox(Vector2 w) const {
+    if (originX_ == 0.0 && originY_ == 0.0) return {w.x, w.y};
+    return {static_cast<float>(static_cast<double>(w.x) - originX_),
+            static_cast<float>(static_cast<double>(w.y) - originY_)};
+}
+
+Vector2 PhysicsWorld::FromBox(const b2Vec2& b) const {
+    if (originX_ == 0.0 && originY_ == 0.0) return {b.x, b.y};
+    return {static_cast<float>(static_cast<double>(b.x) + originX_),
+            static_cast<float>(static_cast<double>(b.y) + originY_)};
+}
+
+b2Vec2 PhysicsWorld::BoxPosition(const BodySlot* slot, Vector2 pos, float rot) const {
+    if (slot->frame == Vector2{}) return ToBox(pos);
+    // The frame offset is added in double so a far-away pose loses nothing before the shift.
+    Vector2 f = slot->frame.Rotated(rot);
+    return {static_cast<float>(static_cast<double>(pos.x) + f.x - originX_),
+            static_cast<float>(static_cast<double>(pos.y) + f.y - originY_)};
+}
+
+void PhysicsWorld::SetOriginAnchor(Rigidbody2D* rb) {
+    originAnchor_ = rb;
+}
+
+void PhysicsWorld::ShiftOriginTo(double toX, double toY) {
+    toX = std::floor(toX);
+    toY = std::floor(toY);
+    if (toX == originX_ && toY == originY_) return;
+    if (world_->IsLocked()) return;
+    // Whole units: every body within 2^24 units of the new origin moves exactly.
+    world_->ShiftOrigin({static_cast<float>(toX - originX_), static_cast<float>(toY - originY_)});
+    originX_ = toX;
+    originY_ = toY;
+    ++originShifts_;
+}
+
+void PhysicsWorld::MaybeShiftOrigin() {
+    if (!(originShiftDistance > 0.0f)) return;
+    Rigidbody2D* rb = originAnchor_.get();
+    if (!rb || !rb->slot()) return;
+    b2Vec2 p = rb->slot()->body->GetPosition();
+    if (std::fabs(p.x) <= originShiftDistance && std::fabs(p.y) <= originShiftDistance) return;
+    ShiftOriginTo(originX_ + p.x, std::fabs(p.y) > originShiftDistance ? originY_ + p.y : originY_);
 }
 
 // ---- contact delivery ------------------------------------------------------------------------
@@ -558,7 +640,7 @@ void PhysicsWorld::DispatchContacts() {
                     p.stay.points.clear();
                     thread_local ContactSnapshot one;
                     for (size_t k = 0; k < p.contacts.size(); ++k) {
-                        Capture(p.ra, p.contacts[k], one, true);
+                        Capture(*this, p.ra, p.contacts[k], one, true);
                         if (k == 0) p.stay.relativeVelocity = one.relativeVelocity;
                         p.stay.points.insert(p.stay.points.end(), one.points.begin(), one.points.end());
                     }
@@ -704,11 +786,12 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     struct Cb : b2RayCastCallback {
         int mask;
         RaycastHit2D* hit;
+        const PhysicsWorld* world;
         float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
             Collider2D* c = ColliderOf(f);
             if (!Selectable(c, mask)) return -1.0f;
             hit->collider = c;
-            hit->point = V(p);
+            hit->point = world->FromBox(p);
             hit->normal = V(n);
             hit->fraction = fraction;
             return fraction;  // keep looking for a nearer one
@@ -716,8 +799,9 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     } cb;
     cb.mask = layerMask;
     cb.hit = &hit;
-    b2Vec2 p1{origin.x, origin.y};
-    b2Vec2 p2{origin.x + dir.x * distance, origin.y + dir.y * distance};
+    cb.world = &w;
+    b2Vec2 p1 = w.ToBox(origin);
+    b2Vec2 p2 = w.ToBox({origin.x + dir.x * distance, origin.y + dir.y * distance});
     w.b2world()->RayCast(&cb, p1, p2);
     if (hit.collider) {
         hit.distance = hit.fraction * distance;
@@ -742,11 +826,11 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask) {
             return true;
         }
     } cb;
-    cb.p = {point.x, point.y};
+    cb.p = w.ToBox(point);
     cb.mask = layerMask;
     b2AABB box;
-    box.lowerBound = {point.x - 0.001f, point.y - 0.001f};
-    box.upperBound = {point.x + 0.001f, point.y + 0.001f};
+    box.lowerBound = {cb.p.x - 0.001f, cb.p.y - 0.001f};
+    box.upperBound = {cb.p.x + 0.001f, cb.p.y + 0.001f};
     w.b2world()->QueryAABB(&cb, box);
     return cb.found;
 }

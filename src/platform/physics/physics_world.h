@@ -23,10 +23,12 @@
 #include "platform/physics/physics_types.h"
 
 struct b2BodyDef;
+struct b2Vec2;
 
 namespace rov {
 
 class Joint2D;
+class PhysicsWorld;
 
 // A Box2D body and the transform it follows. Owned by the world; a Rigidbody2D holds one, and a
 // collider without a Rigidbody2D above it holds its own static one.
@@ -44,6 +46,11 @@ struct BodySlot {
     float moveRot = 0.0f;  // degrees
     Vector2 keepVel;
     float keepAngVel = 0.0f;
+    // Where the body's frame sits in its transform's frame: zero, except for a far-away static
+    // shape (long ground lines), whose body is put at its first point so Box2D works on small
+    // numbers.
+    Vector2 frame;
+    PhysicsWorld* world = nullptr;
 };
 
 class PhysicsWorld : public System {
@@ -69,8 +76,30 @@ class PhysicsWorld : public System {
     void SetGravity(Vector2 g);
     int velocityIterations = 8;
     int positionIterations = 3;
+    // Wall time spent inside b2World::Step, summed (benchmarks compare a frame with it).
+    double stepSeconds = 0.0;
 
     b2World* b2world() { return world_.get(); }
+
+    // Box2D works in single precision near its origin: far from it contacts get slow and coarse.
+    // So Box2D's frame follows an anchor body (the player's car): once the anchor is more than
+    // `originShiftDistance` units from the frame's origin, every body is moved back by a whole
+    // number of units (b2World::ShiftOrigin, exact) and the shift is added to `origin()`. Game
+    // code never sees this: positions in and out of the physics layer stay world coordinates.
+    // 0 switches shifting off.
+    static inline float defaultOriginShiftDistance = 2048.0f;
+    float originShiftDistance = defaultOriginShiftDistance;
+    void SetOriginAnchor(Rigidbody2D* rb);
+    // World position of Box2D's origin, and how many shifts brought it there.
+    Vector2 origin() const { return {static_cast<float>(originX_), static_cast<float>(originY_)}; }
+    int originShifts() const { return originShifts_; }
+    // Moves Box2D's origin to world point `to` (whole units).
+    void ShiftOriginTo(double toX, double toY);
+    // World coordinates to Box2D's and back.
+    b2Vec2 ToBox(Vector2 world) const;
+    Vector2 FromBox(const b2Vec2& box) const;
+    // Box2D pose of a slot whose transform is at `pos`, `rot` degrees.
+    b2Vec2 BoxPosition(const BodySlot* slot, Vector2 pos, float rot) const;
     int bodyCount() const { return static_cast<int>(slots_.size()); }
     // Collider pairs touching as of the last delivered step.
     int touchingPairCount() const;
@@ -130,6 +159,7 @@ class PhysicsWorld : public System {
     std::vector<Ref<Collider2D>> pendingColliders_;
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<std::shared_ptr<Pair>> pairs_;
+    std::vector<std::shared_ptr<Pair>> pairPool_;
     std::vector<Delivery> deliveries_;
     std::vector<Ref<Component>> receivers_;
     Collision2D collision_;
@@ -137,8 +167,18 @@ class PhysicsWorld : public System {
     std::unordered_map<PairKey, Pair*, PairKeyHash> pairIndex_;
     std::unordered_map<PairKey, int, PairKeyHash> ignored_;
     std::vector<BodySlot*> scratchSlots_;
+    struct WriteOrder {
+        int depth;
+        size_t seq;
+        BodySlot* slot;
+    };
+    std::vector<WriteOrder> writeOrder_;
     b2Body* ground_ = nullptr;
     bool flushing_ = false;
+    double originX_ = 0.0, originY_ = 0.0;
+    int originShifts_ = 0;
+    Ref<Rigidbody2D> originAnchor_;
+    void MaybeShiftOrigin();
 };
 
 // Scene-wide physics settings and queries, on the current Engine's world.

@@ -99,7 +99,7 @@ BodySlot* Rigidbody2D::EnsureSlot(PhysicsWorld& w) {
     b2BodyDef d;
     d.type = ToB2(def_.type);
     Vector3 p = transform()->position();
-    d.position = {p.x, p.y};
+    d.position = w.ToBox({p.x, p.y});
     d.angle = transform()->rotation() * Mathf::Deg2Rad;
     d.linearVelocity = {def_.velocity.x, def_.velocity.y};
     d.angularVelocity = def_.angularVelocity * Mathf::Deg2Rad;
@@ -177,7 +177,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 }
 
 Vector2 Rigidbody2D::position() const {
-    if (b2Body* b = live()) return {b->GetPosition().x, b->GetPosition().y};
+    if (b2Body* b = live()) return live_.slot->world->FromBox(b->GetPosition());
     Vector3 p = transform()->position();
     return {p.x, p.y};
 }
@@ -187,7 +187,7 @@ void Rigidbody2D::SetPosition(Vector2 p) {
     t->SetPosition({p.x, p.y, t->position().z});
     if (b2Body* b = live()) {
         PhysicsWorld::WakeTouching(b);
-        b->SetTransform({p.x, p.y}, b->GetAngle());
+        b->SetTransform(live_.slot->world->ToBox(p), b->GetAngle());
         b->SetAwake(true);
         PhysicsWorld::MarkSynced(live_.slot);
     }
@@ -274,7 +274,7 @@ void Rigidbody2D::ResetCenterOfMass() {
 }
 
 Vector2 Rigidbody2D::worldCenterOfMass() const {
-    if (b2Body* b = live()) return {b->GetWorldCenter().x, b->GetWorldCenter().y};
+    if (b2Body* b = live()) return live_.slot->world->FromBox(b->GetWorldCenter());
     return position() + def_.center.Rotated(rotation());
 }
 
@@ -324,9 +324,9 @@ void Rigidbody2D::AddForceAtPosition(Vector2 force, Vector2 worldPosition, Force
     b2Body* b = body();
     if (!b) return;
     if (mode == ForceMode2D::Impulse) {
-        b->ApplyLinearImpulse({force.x, force.y}, {worldPosition.x, worldPosition.y}, true);
+        b->ApplyLinearImpulse({force.x, force.y}, live_.slot->world->ToBox(worldPosition), true);
     } else {
-        b->ApplyForce({force.x, force.y}, {worldPosition.x, worldPosition.y}, true);
+        b->ApplyForce({force.x, force.y}, live_.slot->world->ToBox(worldPosition), true);
     }
 }
 
@@ -347,7 +347,7 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
 Vector2 Rigidbody2D::GetPointVelocity(Vector2 worldPoint) const {
     b2Body* b = live();
     if (!b) return def_.velocity;
-    b2Vec2 v = b->GetLinearVelocityFromWorldPoint({worldPoint.x, worldPoint.y});
+    b2Vec2 v = b->GetLinearVelocityFromWorldPoint(live_.slot->world->ToBox(worldPoint));
     return {v.x, v.y};
 }
 

@@ -385,10 +385,19 @@ void FillDistance(Bitmap& img, const std::function<float(float, float)>& sd, con
 }
 
 namespace {
-void FillBox(Bitmap& img, const std::function<float(float, float)>& sd, const Paint& paint, float minX,
-             float minY, float maxX, float maxY) {
-    FillDistance(img, sd, paint, int(std::floor(minX)) - 1, int(std::floor(minY)) - 1,
-                 int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1);
+// FillDistance with the distance inlined rather than called through std::function.
+template <typename SignedDistance>
+void FillBox(Bitmap& img, const SignedDistance& sd, const Paint& paint, float minX, float minY, float maxX,
+             float maxY) {
+    const int x0 = std::max(int(std::floor(minX)) - 1, 0), y0 = std::max(int(std::floor(minY)) - 1, 0);
+    const int x1 = std::min(int(std::ceil(maxX)) + 1, img.width());
+    const int y1 = std::min(int(std::ceil(maxY)) + 1, img.height());
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float cov = C01(0.5f - sd(px, py));
+            if (cov > 0) img.BlendPixel(x, y, paint.At(px, py), cov);
+        }
 }
 }  // namespace
 
@@ -455,17 +464,70 @@ void StrokeRoundedRect(Bitmap& img, const Rect& r, float radius, float t, const 
 
 void FillPolygon(Bitmap& img, const std::vector<Vector2>& pts, const Paint& paint) {
     if (pts.size() < 3) return;
+    // Scanlines: a pixel whose centre lies at least half a pixel from every edge is fully inside
+    // or fully outside, decided by the winding of the crossings left of it; only pixels near an
+    // edge pay for the exact distance. Coverage comes out the same as measuring every pixel.
     Rect b = BoundsOfPoints(pts);
-    FillBox(
-        img,
-        [&](float x, float y) {
-            Vector2 p{x, y};
-            float d = 1e30f;
-            for (size_t i = 0; i < pts.size(); ++i)
-                d = std::min(d, SegmentDistance(p, pts[i], pts[(i + 1) % pts.size()]));
-            return Winding(p, pts) != 0 ? -d : d;
-        },
-        paint, b.x, b.y, b.xMax(), b.yMax());
+    const int x0 = std::max(int(std::floor(b.x)) - 1, 0), y0 = std::max(int(std::floor(b.y)) - 1, 0);
+    const int x1 = std::min(int(std::ceil(b.xMax())) + 1, img.width());
+    const int y1 = std::min(int(std::ceil(b.yMax())) + 1, img.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t n = pts.size();
+    auto signedDistance = [&](Vector2 p) {
+        float d = 1e30f;
+        for (size_t i = 0; i < n; ++i) d = std::min(d, SegmentDistance(p, pts[i], pts[(i + 1) % n]));
+        return Winding(p, pts) != 0 ? -d : d;
+    };
+    struct Crossing {
+        float x;
+        int dir;
+    };
+    std::vector<Crossing> crossings;
+    std::vector<unsigned char> nearEdge(size_t(x1 - x0));
+    constexpr float kSlack = 0.01f;  // wider than float error in the band tests below
+    for (int y = y0; y < y1; ++y) {
+        const float py = y + 0.5f;
+        std::fill(nearEdge.begin(), nearEdge.end(), 0);
+        crossings.clear();
+        const float lo = py - 0.5f - kSlack, hi = py + 0.5f + kSlack;
+        for (size_t i = 0; i < n; ++i) {
+            Vector2 a = pts[i], c = pts[(i + 1) % n];
+            // Pixels within half a pixel of this edge: those around its part inside the row's band.
+            if (std::max(a.y, c.y) >= lo && std::min(a.y, c.y) <= hi) {
+                float xa = std::min(a.x, c.x), xb = std::max(a.x, c.x);
+                if (a.y != c.y) {
+                    float t0 = Mathf::Clamp01((lo - a.y) / (c.y - a.y));
+                    float t1 = Mathf::Clamp01((hi - a.y) / (c.y - a.y));
+                    float u = a.x + (c.x - a.x) * t0, v = a.x + (c.x - a.x) * t1;
+                    xa = std::max(xa, std::min(u, v) - kSlack);
+                    xb = std::min(xb, std::max(u, v) + kSlack);
+                }
+                int from = std::max(int(std::floor(xa - 1.0f - kSlack)), x0);
+                int to = std::min(int(std::ceil(xb + kSlack)), x1 - 1);
+                for (int x = from; x <= to; ++x) nearEdge[size_t(x - x0)] = 1;
+            }
+            // The same crossing rule as Winding: upward edges count +1, downward -1, for points
+            // left of them.
+            if (a.y <= py && c.y > py)
+                crossings.push_back({a.x + (py - a.y) * (c.x - a.x) / (c.y - a.y), +1});
+            else if (a.y > py && c.y <= py)
+                crossings.push_back({a.x + (py - a.y) * (c.x - a.x) / (c.y - a.y), -1});
+        }
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        int winding = 0;
+        for (const Crossing& k : crossings) winding += k.dir;
+        size_t next = 0;
+        for (int x = x0; x < x1; ++x) {
+            const float px = x + 0.5f;
+            while (next < crossings.size() && crossings[next].x <= px) winding -= crossings[next++].dir;
+            if (nearEdge[size_t(x - x0)]) {
+                float cov = C01(0.5f - signedDistance({px, py}));
+                if (cov > 0) img.BlendPixel(x, y, paint.At(px, py), cov);
+            } else if (winding != 0) {
+                img.BlendPixel(x, y, paint.At(px, py), 1.0f);
+            }
+        }
+    }
 }
 
 void StrokePolygon(Bitmap& img, const std::vector<Vector2>& pts, float t, const Paint& paint, bool closed) {

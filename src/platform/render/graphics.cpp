@@ -173,12 +173,47 @@ Texture::~Texture() {
     if (handle) SDL_DestroyTexture(handle);
 }
 
+bool Texture::Realise() const {
+    // Logically const: the pixels were always this texture's, they are only made late.
+    Texture& self = const_cast<Texture&>(*this);
+    auto paint = std::move(self.paintOnFirstUse);
+    self.paintOnFirstUse = nullptr;
+    if (!owner) return false;  // the renderer has gone
+    paint(self);
+    return handle != nullptr;
+}
+
+TextureRef Graphics::CreateLazyTexture(int w, int h, const std::string& name, bool linearFilter,
+                                       std::function<std::vector<uint32_t>()> paint) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || !paint) {
+        Log::Warning("graphics: texture '{}' refused: {}x{}", name, w, h);
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->name = name;
+    t->owner = renderer_;
+    LiveTextures().insert(t.get());
+    t->paintOnFirstUse = [this, linearFilter, paint = std::move(paint)](Texture& self) {
+        std::vector<uint32_t> rgba = paint();
+        TextureRef made = CreateTexture(self.width, self.height, rgba, self.name, linearFilter);
+        if (!made) return;
+        self.handle = made->handle;  // the fresh texture hands its SDL texture over
+        self.opaque = made->opaque;
+        self.blendMode = made->blendMode;
+        made->handle = nullptr;
+    };
+    return t;
+}
+
 void Texture::ReleaseAllOf(SDL_Renderer* renderer) {
     for (Texture* t : LiveTextures()) {
         if (t->owner != renderer) continue;
         if (t->handle) SDL_DestroyTexture(t->handle);
         t->handle = nullptr;
         t->owner = nullptr;
+        t->paintOnFirstUse = nullptr;
     }
 }
 
@@ -266,11 +301,17 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float thickness) {
 
 void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint,
                            float rotationDeg, std::optional<Vector2> pivot, bool flipX, bool flipY) {
-    if (!t.handle || clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0) return;
+    if (clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0 || !t.Ready()) return;
     SDL_Color c = ToSDLColor(tint);
     if (rotationDeg == 0.0f) {
         SDL_SetTextureColorMod(t.handle, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t.handle, c.a);
+        // An opaque picture drawn at full alpha covers what is under it: copy, do not blend.
+        int mode = t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (mode != t.blendMode) {
+            SDL_SetTextureBlendMode(t.handle, static_cast<SDL_BlendMode>(mode));
+            t.blendMode = mode;
+        }
         SDL_FRect f = ToFRect(dst);
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         if (flip)
@@ -306,7 +347,7 @@ void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& ds
 void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>& vertices,
                             const std::vector<int>& indices) {
     if (clipEmpty_ || vertices.empty() || indices.size() < 3) return;
-    if (texture && !texture->handle) return;
+    if (texture && !texture->Ready()) return;
     const int n = static_cast<int>(vertices.size());
     for (int i : indices)
         if (i < 0 || i >= n) {
@@ -338,8 +379,16 @@ void Graphics::DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertice
     if (clipEmpty_ || vertexCount <= 0 || indexCount < 3) return;
     SDL_Texture* h = nullptr;
     if (texture) {
-        if (!texture->handle) return;
+        if (!texture->Ready()) return;
         h = texture->handle;
+        // Opaque texels under opaque vertex colours: a copy (ground, sky), no blending.
+        bool opaque = texture->opaque;
+        for (int i = 0; opaque && i < vertexCount; ++i) opaque = vertices[i].color.a == 255;
+        int mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (texture->blendMode != mode) {
+            SDL_SetTextureBlendMode(h, static_cast<SDL_BlendMode>(mode));
+            texture->blendMode = mode;
+        }
         // Vertex colours carry the tint; the texture itself must not add its own.
         SDL_SetTextureColorMod(h, 255, 255, 255);
         SDL_SetTextureAlphaMod(h, 255);
@@ -378,7 +427,11 @@ TextureRef Graphics::CreateTexture(int w, int h, const std::vector<uint32_t>& rg
         return nullptr;
     }
     std::vector<uint32_t> argb(size_t(w) * size_t(h));
-    for (size_t i = 0; i < argb.size(); ++i) argb[i] = ToARGB(rgba[i]);
+    bool opaque = true;
+    for (size_t i = 0; i < argb.size(); ++i) {
+        argb[i] = ToARGB(rgba[i]);
+        opaque = opaque && (rgba[i] & 0xFFu) == 0xFFu;
+    }
     SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -388,6 +441,8 @@ TextureRef Graphics::CreateTexture(int w, int h, const std::vector<uint32_t>& rg
     t->height = h;
     t->name = name;
     t->owner = renderer_;
+    t->opaque = opaque;
+    t->blendMode = SDL_BLENDMODE_BLEND;
     LiveTextures().insert(t.get());
     return t;
 }

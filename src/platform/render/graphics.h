@@ -4,6 +4,7 @@
 // SDL's renderer directly.
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,22 @@ struct Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     ~Texture();
+    // A texture made with Graphics::CreateLazyTexture has its size but no pixels until something
+    // first draws it; Ready paints it then (once) and says whether there is anything to draw.
+    bool Ready() const {
+        if (handle) return true;
+        return paintOnFirstUse && Realise();
+    }
+    std::function<void(Texture&)> paintOnFirstUse;
+    // Every pixel fully opaque: drawn untinted and unrotated it is a plain copy, no blending.
+    bool opaque = false;
+    // The blend mode last set on the SDL texture (so it is only changed when it must be).
+    mutable int blendMode = -1;
     // Frees every texture made on `renderer` (before the renderer itself is destroyed).
     static void ReleaseAllOf(SDL_Renderer* renderer);
+
+  private:
+    bool Realise() const;
 };
 using TextureRef = std::shared_ptr<Texture>;
 
@@ -84,6 +99,10 @@ class Graphics {
     TextureRef CreateTexture(int w, int h, const std::vector<uint32_t>& rgba, const std::string& name,
                              bool linearFilter = true);
     TextureRef CreateTexture(SDL_Surface* surface, const std::string& name, bool linearFilter = true);
+    // A texture of the given size whose pixels `paint` makes when it is first drawn (art that
+    // may never be shown costs nothing). `paint` returns 0xRRGGBBAA pixels of w x h.
+    TextureRef CreateLazyTexture(int w, int h, const std::string& name, bool linearFilter,
+                                 std::function<std::vector<uint32_t>()> paint);
 
     // Number of draw calls issued since the counter was last reset (for benchmarks and tests).
     int drawCalls() const { return drawCalls_; }

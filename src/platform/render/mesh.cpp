@@ -119,7 +119,7 @@ const MeshRenderer::Cache& MeshRenderer::Prepare(const Mesh& mesh, const Materia
     Vector2 scale = mat ? mat->mainTextureScale : Vector2{1, 1};
     Vector2 offset = mat ? mat->mainTextureOffset : Vector2{0, 0};
     Color tint = mat ? mat->color : Color::white();
-    bool textured = mat && mat->mainTexture && mat->mainTexture->handle;
+    bool textured = mat && mat->mainTexture && mat->mainTexture->Ready();
     bool repeat = mat ? mat->wrapRepeat : false;
     if (cache_ && cache_->mesh == &mesh && cache_->version == mesh.version() && cache_->material == mat &&
         cache_->scale == scale && cache_->offset == offset && cache_->color == tint &&

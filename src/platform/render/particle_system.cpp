@@ -123,7 +123,7 @@ std::optional<Rect> ParticleSystem::WorldBounds() const {
 
 void ParticleSystem::DrawWorld(Graphics& g, const ViewTransform& view) {
     if (particles_.empty()) return;
-    const Texture* tex = texture && texture->handle ? texture.get() : nullptr;
+    const Texture* tex = texture && texture->Ready() ? texture.get() : nullptr;
     if (!tex) {
         if (Renderer* r = Renderer::Current()) {
             static const std::string kDot = "rov.particle.dot";

@@ -24,7 +24,7 @@ std::optional<Rect> SpriteRenderer::WorldBounds() const {
 }
 
 void SpriteRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
-    if (!sprite || !sprite->texture || !sprite->texture->handle) return;
+    if (!sprite || !sprite->texture || !sprite->texture->Ready()) return;
     const Transform* t = transform();
     Vector3 s = t->lossyScale();
     Vector2 size = spriteSize();

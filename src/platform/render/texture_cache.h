@@ -14,7 +14,8 @@ class TextureCache {
     explicit TextureCache(Graphics& graphics) : graphics_(graphics) {}
 
     TextureRef Find(const std::string& name) const;
-    // The cached texture, or one made from `make()` on the first request. Null when `make`
+    // The cached texture, or one made from `make()` on the first request (or read back from the
+    // data folder's cache of painted art, when this build painted it before). Null when `make`
     // produced an empty image or the texture could not be created (not cached, so a later call
     // tries again).
     TextureRef GetOrCreate(const std::string& name, const std::function<Bitmap()>& make,
@@ -26,6 +27,11 @@ class TextureCache {
     SpriteRef GetSprite(const std::string& name, const std::function<Bitmap()>& make,
                         Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
     SpriteRef FindSprite(const std::string& name) const;
+    // The same for art of a known size that may never be shown: `make` runs (or the disk cache
+    // is read) only when the sprite is first drawn. `make` is kept until then, so it must own
+    // what it uses. A picture of another size than promised is refused when painted.
+    SpriteRef GetLazySprite(const std::string& name, int width, int height, std::function<Bitmap()> make,
+                            Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
 
     void Remove(const std::string& name);
     void Clear();
@@ -33,6 +39,8 @@ class TextureCache {
     Graphics& graphics() { return graphics_; }
 
   private:
+    TextureRef Upload(const std::string& name, const Bitmap& image, bool linear);
+    SpriteRef MakeSprite(const std::string& name, TextureRef t, Vector2 pivot, float pixelsPerUnit);
     Graphics& graphics_;
     std::unordered_map<std::string, TextureRef> textures_;
     std::unordered_map<std::string, SpriteRef> sprites_;

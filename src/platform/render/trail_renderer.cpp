@@ -64,7 +64,7 @@ void TrailRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
             indices_.insert(indices_.end(), {k, k + 1, k + 3, k + 3, k + 2, k});
         }
     }
-    g.DrawGeometryRaw(texture && texture->handle ? texture.get() : nullptr, verts_.data(),
+    g.DrawGeometryRaw(texture && texture->Ready() ? texture.get() : nullptr, verts_.data(),
                       static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
 }
 

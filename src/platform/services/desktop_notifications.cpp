@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/services/desktop_overlay.h"
@@ -173,7 +174,9 @@ struct DesktopLocalNotifications::State {
         message->resizeTextForBestFit = true;
         message->resizeTextMinSize = 18;
         message->resizeTextMaxSize = 28;
-        ui::MakeText(t, "NotificationWhen", others > 0 ? "+" + std::to_string(others) + " more" : std::string(corner),
+        // Built with fmt rather than "+" + std::string: at -O3 GCC 12 inlines that into a memcpy it
+        // wrongly flags under -Wrestrict (GCC bug 105329).
+        ui::MakeText(t, "NotificationWhen", others > 0 ? fmt::format("+{} more", others) : std::string(corner),
                      24, style::kMuted, TextAnchor::MiddleRight, ui::kTopRight, {-30, -26}, {220, 48});
 
         float hold = std::max(0.0f, settings.toastSeconds);

@@ -38,13 +38,16 @@ void DrawQuad(Graphics& g, const Texture* tex, const Rect& r, const UVRect& uv, 
             return;
         }
     }
-    std::vector<Vertex2D> v = {
+    // Reused from call to call, so a quad allocates nothing.
+    thread_local std::vector<Vertex2D> v(4);
+    static const std::vector<int> kQuad{0, 1, 2, 2, 3, 0};
+    v.assign({
         {m.Apply({r.x, r.yMax()}), c, {uv.u0, uv.v0}},
         {m.Apply({r.xMax(), r.yMax()}), c, {uv.u1, uv.v0}},
         {m.Apply({r.xMax(), r.y}), c, {uv.u1, uv.v1}},
         {m.Apply({r.x, r.y}), c, {uv.u0, uv.v1}},
-    };
-    g.DrawGeometry(tex, v, {0, 1, 2, 2, 3, 0});
+    });
+    g.DrawGeometry(tex, v, kQuad);
 }
 
 void DrawSliced(Graphics& g, const Texture& tex, const SDL_Rect& region, const Borders& bt, Borders bl,
@@ -69,12 +72,13 @@ void DrawSliced(Graphics& g, const Texture& tex, const SDL_Rect& region, const B
     // Local y runs up, texture rows run down.
     float vs[4] = {(region.y + region.h) / th, (region.y + region.h - bt.bottom) / th,
                    (region.y + bt.top) / th, region.y / th};
-    std::vector<Vertex2D> v;
-    v.reserve(16);
+    // Reused from call to call: a frame of panels allocates nothing here.
+    thread_local std::vector<Vertex2D> v;
+    thread_local std::vector<int> idx;
+    v.clear();
+    idx.clear();
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) v.push_back({m.Apply({xs[i], ys[j]}), c, {us[i], vs[j]}});
-    std::vector<int> idx;
-    idx.reserve(54);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 1e-4f || ys[j + 1] - ys[j] <= 1e-4f) continue;

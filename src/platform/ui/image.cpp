@@ -35,7 +35,7 @@ void Image::Draw(UIDrawContext& ctx) {
     if (c.a <= 0.0f) return;
     Rect r = ctx.localRect;
     const Texture* tex =
-        sprite && sprite->texture && sprite->texture->handle ? sprite->texture.get() : nullptr;
+        sprite && sprite->texture && sprite->texture->Ready() ? sprite->texture.get() : nullptr;
     ui::UVRect uv = tex ? ui::SpriteUV(*sprite) : ui::UVRect{};
     if (tex && preserveAspect && type != Type::Sliced && sprite->height() > 0)
         r = FitAspect(r, float(sprite->width()) / float(sprite->height()));

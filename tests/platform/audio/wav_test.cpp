@@ -32,8 +32,12 @@ TEST(Wav, RoundTripThroughAFile) {
 // data length at 0 until it closes.
 files::Bytes FloatRecording(const std::vector<float>& interleaved, bool lengthUnset) {
     files::Bytes b;
+    // resize + memcpy rather than insert: at -O3 GCC 12 inlines vector<uint8_t>::insert of a few
+    // bytes into a memmove it wrongly flags under -Wstringop-overflow (GCC bug 107852).
     auto put = [&b](const void* p, size_t n) {
-        b.insert(b.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        size_t at = b.size();
+        b.resize(at + n);
+        std::memcpy(b.data() + at, p, n);
     };
     auto u32 = [&put](uint32_t v) { put(&v, 4); };
     auto u16 = [&put](uint16_t v) { put(&v, 2); };

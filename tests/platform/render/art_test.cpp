@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/core/random.h"
 #include "platform/render/art.h"
 #include "render_fixture.h"
 
@@ -190,4 +193,67 @@ TEST(Art, PanelHasShadowPaddingAndRoundCorners) {
     EXPECT_EQ(p.width(), 100 + 2 * pad);
     EXPECT_COLOR(p.GetPixel(pad + 50, pad + 25), Color::RGB(0xFFCC00));
     EXPECT_COLOR(p.GetPixel(pad + 50, pad + 1), style.outline);
+}
+
+namespace {
+// Every pixel measured against every edge: the definition the scanline fill must reproduce.
+void ReferencePolygon(Bitmap& img, const std::vector<Vector2>& pts, const Paint& paint) {
+    auto segment = [](Vector2 p, Vector2 a, Vector2 b) {
+        Vector2 ab = b - a, ap = p - a;
+        float len2 = ab.sqrMagnitude();
+        float t = len2 > 0 ? Mathf::Clamp01(Vector2::Dot(ap, ab) / len2) : 0.0f;
+        return (ap - ab * t).magnitude();
+    };
+    auto winding = [&](Vector2 p) {
+        int w = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            Vector2 a = pts[i], b = pts[(i + 1) % pts.size()];
+            float cross = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+            if (a.y <= p.y) {
+                if (b.y > p.y && cross > 0) ++w;
+            } else if (b.y <= p.y && cross < 0) {
+                --w;
+            }
+        }
+        return w;
+    };
+    Rect b = art::BoundsOfPoints(pts);
+    art::FillDistance(
+        img,
+        [&](float x, float y) {
+            float d = 1e30f;
+            for (size_t i = 0; i < pts.size(); ++i) d = std::min(d, segment({x, y}, pts[i], pts[(i + 1) % pts.size()]));
+            return winding({x, y}) != 0 ? -d : d;
+        },
+        paint, int(std::floor(b.x)) - 1, int(std::floor(b.y)) - 1, int(std::ceil(b.xMax())) + 1,
+        int(std::ceil(b.yMax())) + 1);
+}
+}  // namespace
+
+TEST(Art, ScanlinePolygonFillMatchesThePerPixelDistanceFill) {
+    Random::InitState(11);
+    std::vector<std::vector<Vector2>> shapes = {
+        {{5, 5}, {35, 5}, {35, 35}, {20, 15}, {5, 35}},                      // concave arrow
+        {{10.5f, 2}, {30, 20.5f}, {10.5f, 39}},                              // vertices on pixel centres
+        {{2, 20}, {20, 2}, {38, 20}, {20, 38}, {2, 20}, {20, 20}},          // self-touching
+        {{-10, 5}, {50, 8}, {45, 60}, {0, 30}},                              // clipped by the image
+        {{5, 10}, {35, 10}, {35, 10.3f}, {5, 10.3f}},                        // thinner than a pixel
+        {{20, 2}, {24, 36}, {3, 14}, {37, 14}, {16, 36}},                    // star: overlapping winding
+    };
+    for (int r = 0; r < 12; ++r) {  // random concave outlines
+        std::vector<Vector2> p;
+        int n = Random::Range(3, 14);
+        for (int i = 0; i < n; ++i) p.push_back({Random::Range(-2.0f, 42.0f), Random::Range(-2.0f, 42.0f)});
+        shapes.push_back(p);
+    }
+    Paint gradient = Paint::Linear({0, 0}, {40, 40}, Color(1, 0, 0, 0.8f), Color(0, 0, 1, 1));
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        SCOPED_TRACE(s);
+        for (const Paint& paint : {Paint(Color::white()), gradient}) {
+            Bitmap fast(40, 40, Color(0.2f, 0.6f, 0.2f, 0.5f)), slow = fast;
+            art::FillPolygon(fast, shapes[s], paint);
+            ReferencePolygon(slow, shapes[s], paint);
+            EXPECT_EQ(fast.pixels(), slow.pixels());
+        }
+    }
 }

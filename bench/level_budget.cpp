@@ -1,0 +1,132 @@
+// A steady level frame without drawing against the b2World::Step timed inside that very frame,
+// for every level with vehicles 1, 6 and 8, and the heap allocations such a frame makes (a
+// counting operator new). Goals: frame <= 1.25x its Step; 0 allocations per steady frame.
+// The car is driven by the game's own bot and kept in god mode so it neither stalls nor dies.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "content/scenes.h"
+#include "driving/car_controller.h"
+#include "driving/drive_bot.h"
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/canvas.h"
+
+// ---- counting allocator ------------------------------------------------------------------------
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// These replace the global pair, so malloc/free underneath is the matching pair; GCC cannot tell
+// a replacement from a mismatch here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace rov;
+
+namespace {
+
+struct Level {
+    std::string dir;
+    Engine engine;
+    bool gas = false;
+    Level(int level, int vehicle) {
+        dir = (std::filesystem::temp_directory_path() /
+               ("rovanta-bench-budget-" + std::to_string(level) + "-" + std::to_string(vehicle)))
+                  .string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Application::persistentDataPath = dir;
+        Prefs::Open(dir + "/prefs.json");
+        Random::InitState(5);
+        Canvas::SetScreenSize(1280, 720);
+        SceneManager::ClearRegistry();
+        content::RegisterScenes();
+        content::LaunchOptions launch;
+        launch.play = content::Play{level, vehicle, 1};
+        content::StartFirstScene(launch);
+        for (int i = 0; i < 60; ++i) engine.Tick(0.02);
+        if (CarController* car = CarController::instance.get())
+            if (!car->isGod)
+                if (auto* bridge = FindObjectOfType<GetCarController>()) bridge->ToggleGod();
+        // Get going: terrain streams, pickups pool, the HUD settles.
+        for (int i = 0; i < 600; ++i) Frame();
+    }
+    ~Level() {
+        SceneManager::ClearRegistry();
+        Prefs::Close();
+        std::filesystem::remove_all(dir);
+    }
+    void Frame() {
+        Pedals();
+        engine.Tick(0.02);  // one frame of exactly one fixed step
+    }
+    // The bot's decision, outside the timed frame (it casts rays of its own).
+    void Pedals() {
+        if (CarController* car = CarController::instance.get()) {
+            DrivePedals p = DecideDrive(*car, gas);
+            if (p.gas != gas) {
+                if (p.gas) car->IsDriving();
+                else {
+                    car->StopDriving();
+                    car->IsNeutral();
+                }
+                gas = p.gas;
+            }
+        }
+    }
+};
+
+// Args: level, vehicle tile.
+void BM_SteadyLevelFrame(benchmark::State& state) {
+    Level w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    PhysicsWorld& physics = PhysicsWorld::Get();
+    double frameSeconds = 0;
+    const double stepBefore = physics.stepSeconds;
+    long long allocations = 0, frames = 0, quietFrames = 0;
+    for (auto _ : state) {
+        w.Pedals();
+        const long long a0 = gAllocations.load(std::memory_order_relaxed);
+        auto t0 = std::chrono::steady_clock::now();
+        w.engine.Tick(0.02);
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const long long made = gAllocations.load(std::memory_order_relaxed) - a0;
+        allocations += made;
+        quietFrames += made == 0;
+        ++frames;
+    }
+    const double step = physics.stepSeconds - stepBefore;
+    state.counters["frame_us"] = frameSeconds / frames * 1e6;
+    state.counters["step_us"] = step / frames * 1e6;
+    state.counters["frame_per_step"] = step > 0 ? frameSeconds / step : 0;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    // Terrain and pickups are built every 0.2 s; the frames between are the steady ones.
+    state.counters["zero_alloc_frames_%"] = 100.0 * static_cast<double>(quietFrames) / frames;
+    if (CarController* car = CarController::instance.get()) state.counters["x"] = car->transform()->position().x;
+}
+BENCHMARK(BM_SteadyLevelFrame)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 6, 8}})
+    ->Iterations(1500)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
