@@ -20,6 +20,9 @@ PACKAGES=(
   ccache
   # fuzzing the save codec with libFuzzer
   clang
+  # the browser edition (scripts/build-web.sh) and its test in headless Chromium (tests/web):
+  # the toolchain, Debian source packages of the C libraries, a browser, a DevTools client
+  emscripten dpkg-dev chromium python3-websocket
 )
 
 missing=()

@@ -1,0 +1,54 @@
+// Start-up of the browser edition, run before the game's main().
+// - The save folder lives in the page's persistent storage: IndexedDB mounted at /persistent,
+//   read in before main() runs, written back after every save (Module.rovantaPersist).
+// - The game's arguments come from the page address: the backend is the page's own origin
+//   (rovanta-cloud serves the page at /play/), ?offline plays without one, ?lang=Romanian.
+// - The canvas size is the viewport's, in CSS pixels; SDL scales by the device pixel ratio.
+var Module = typeof Module !== 'undefined' ? Module : {};
+(function() {
+  var params = new URLSearchParams(location.search);
+  var args = ['--data-dir', '/persistent/rovanta'];
+  if (params.has('offline')) args.push('--backend', 'offline');
+  else args.push('--backend', params.get('backend') || location.origin);
+  if (params.get('lang')) args.push('--lang', params.get('lang'));
+  if (params.get('account')) args.push('--account', params.get('account'));
+  if (params.get('seed')) args.push('--seed', params.get('seed'));
+  var w = Math.max(window.innerWidth, window.innerHeight), h = Math.min(window.innerWidth, window.innerHeight);
+  args.push('--size', Math.max(320, Math.round(w)) + 'x' + Math.max(180, Math.round(h)));
+  Module.arguments = args;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function() {
+    ENV.ROVANTA_ASSETS = '/assets';
+    FS.mkdir('/persistent');
+    FS.mount(IDBFS, {}, '/persistent');
+    addRunDependency('rovanta-storage');
+    FS.syncfs(true, function(err) {
+      if (err) console.log('storage: cannot read saved files: ' + err);
+      removeRunDependency('rovanta-storage');
+    });
+  });
+  var syncing = false, again = false;
+  Module.rovantaPersist = function() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function(err) {
+      syncing = false;
+      if (err) console.log('storage: cannot write saved files: ' + err);
+      Module.rovantaSyncs = (Module.rovantaSyncs || 0) + 1;
+      if (again) { again = false; Module.rovantaPersist(); }
+    });
+  };
+  // A tab going to the background may be closed without further notice.
+  document.addEventListener('visibilitychange', function() {
+    if (document.visibilityState === 'hidden' && Module.rovantaPersist) Module.rovantaPersist();
+  });
+  // Browsers start sound only after a user action; some count the end of a touch, not its start.
+  ['touchend', 'pointerup', 'keydown'].forEach(function(ev) {
+    document.addEventListener(ev, function() {
+      try {
+        if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'suspended')
+          AL.currentCtx.audioCtx.resume();
+      } catch (e) {}
+    }, {passive: true});
+  });
+})();
