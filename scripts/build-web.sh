@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out="$root/build-web"
+out=${ROVANTA_WEB_OUT:-$root/build-web}
 deps="$out/deps"
 src="$deps/src"
 jobs=${ROVANTA_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}

@@ -27,8 +27,9 @@ void Step(void* arg) {
 
 void RunFrameLoop(std::function<bool()> frame, std::function<void()> finish) {
     auto* loop = new Loop{std::move(frame), std::move(finish)};
-    bool timer =
-        EM_ASM_INT({ return new URLSearchParams(location.search).get('loop') == = 'timer' ? 1 : 0; }) != 0;
+    // clang-format off
+    bool timer = EM_ASM_INT({ return new URLSearchParams(location.search).get('loop') === 'timer' ? 1 : 0; }) != 0;
+    // clang-format on
     // Returns at once; the runtime stays alive and the browser calls Step.
     emscripten_set_main_loop_arg(Step, loop, 0, 0);
     if (timer) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 16);

@@ -11,6 +11,7 @@
 namespace rov {
 namespace {
 
+// clang-format off
 // The share sheet and the clipboard both want the tap that asked for them; the tap reached us a
 // frame ago, well inside the browser's allowance for a user action.
 EM_JS(int, rovanta_web_share, (const char* text), {
@@ -18,7 +19,7 @@ EM_JS(int, rovanta_web_share, (const char* text), {
     var used = 0;
     try {
         if (navigator.share) {
-            navigator.share({text : t}).catch(function(e) { console.log('share: ' + e); });
+            navigator.share({text: t}).catch(function(e) { console.log('share: ' + e); });
             used = 1;
         }
         if (navigator.clipboard && navigator.clipboard.writeText) {
@@ -39,6 +40,7 @@ EM_JS(void, rovanta_web_persist, (), {
     if (Module.rovantaPersist) Module.rovantaPersist();
 });
 
+// clang-format on
 }  // namespace
 
 void AdaptServicesToHost(DesktopServiceSettings& settings) {
