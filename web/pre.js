@@ -3,7 +3,7 @@
 //   read in before main() runs, written back after every save (Module.rovantaPersist).
 // - The game's arguments come from the page address: the backend is the page's own origin
 //   (rovanta-cloud serves the page at /play/), ?offline plays without one, ?lang=Romanian.
-// - The canvas size is the viewport's, in CSS pixels; SDL scales by the device pixel ratio.
+// - The canvas fills the viewport (the page's style); SDL draws it in device pixels.
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function() {
   var params = new URLSearchParams(location.search);
@@ -13,8 +13,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   if (params.get('lang')) args.push('--lang', params.get('lang'));
   if (params.get('account')) args.push('--account', params.get('account'));
   if (params.get('seed')) args.push('--seed', params.get('seed'));
-  var w = Math.max(window.innerWidth, window.innerHeight), h = Math.min(window.innerWidth, window.innerHeight);
-  args.push('--size', Math.max(320, Math.round(w)) + 'x' + Math.max(180, Math.round(h)));
+  // The page's style sizes the canvas to the viewport; SDL follows a canvas whose style size differs
+  // from the size asked for here (then in device pixels, and again after every resize or turn).
+  args.push('--size', '320x180');
   Module.arguments = args;
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function() {

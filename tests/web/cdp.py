@@ -30,9 +30,12 @@ class Browser:
             args.append("--no-sandbox")
         args += list(extra)
         args.append("about:blank")
+        # A profile used before still has the last run's port file: wait for this run's.
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
         self.log = open(os.path.join(self.profile, "chromium.log"), "w")
         self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if self.proc.poll() is not None or time.time() > deadline:

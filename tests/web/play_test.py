@@ -249,6 +249,24 @@ def main():
         page.screenshot(os.path.join(a.out, "garage-reloaded.png"))
         if (game.probe("BoxVehicle1") or {}).get("object"):
             raise Failure("after the reload vehicle 1 is for sale again: the purchase was not kept")
+        # Turning the phone: the hint covers the game in portrait, the game follows the new size.
+        page.send("Emulation.setDeviceMetricsOverride", width=CSS_H, height=CSS_W, deviceScaleFactor=SCALE,
+                  mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
+        game.wait("the turn-your-phone hint",
+                  lambda: page.evaluate("getComputedStyle(document.getElementById('turn')).display") == "flex", 10)
+        page.screenshot(os.path.join(a.out, "portrait.png"))
+        page.send("Emulation.setDeviceMetricsOverride", width=720, height=CSS_H, deviceScaleFactor=SCALE,
+                  mobile=True, screenOrientation={"type": "landscapePrimary", "angle": 90})
+        game.wait("the game to fit a 720x360 viewport", lambda: game.probe()["screen"] == [720 * SCALE, CSS_H * SCALE], 10)
+        if page.evaluate("getComputedStyle(document.getElementById('turn')).display") != "none":
+            raise Failure("the turn-your-phone hint stays in landscape")
+        game.tap("ButtonPlay", finger=3)  # taps land where the control is drawn after the resize
+        game.wait("level 1 after the resize", lambda: game.probe()["scene"] == 2, 30)
+        # The back gesture is the back key: in a level it pauses the run.
+        game.wait("the pause button", lambda: game.reachable("ButtonPause"), 20)
+        page.evaluate("history.back()")
+        game.wait("the back gesture to pause the run", lambda: game.reachable("ButtonResume"), 10)
+        page.screenshot(os.path.join(a.out, "back-pauses.png"))
         files = page.evaluate("FS.readdir('/persistent/rovanta').filter(n => n[0] !== '.')")
         figures["saved files"] = len(files)
         figures["storage syncs before the drive"] = persisted
