@@ -9,63 +9,80 @@
 
 namespace rov_compat {
 namespace {
-template <class T, class U>
-void Digits(T v, char* digits, int* count, int* exp10) {
-    // {fmt}'s shortest round-trip digits (the same digits the full library's to_chars picks).
-    auto dec = fmt::detail::dragonbox::to_decimal(std::fabs(v));
-    U sig = dec.significand;
-    char tmp[32];
-    int n = 0;
-    while (sig > 0) {
-        tmp[n++] = static_cast<char>('0' + sig % 10);
-        sig /= 10;
-    }
+
+// {fmt}'s shortest round-trip digits (Dragonbox: the same digits the full library's to_chars
+// picks): value = digits * 10^exp10, no trailing zeros.
+template <class T>
+std::string ShortestDigits(T v, int* exp10) {
+    auto dec = fmt::detail::dragonbox::to_decimal(v);
+    std::string digits = std::to_string(dec.significand);
     int e = dec.exponent;
-    // strip trailing zeros (kept in the exponent)
-    int start = 0;
-    while (start < n - 1 && tmp[start] == '0') {
-        ++start;
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
         ++e;
     }
-    int k = 0;
-    for (int i = n - 1; i >= start; --i) digits[k++] = tmp[i];
-    *count = k;
     *exp10 = e;
-}
-}  // namespace
-
-void ShortestDigits(float v, char* digits, int* count, int* exp10) {
-    Digits<float, uint32_t>(v, digits, count, exp10);
-}
-void ShortestDigits(double v, char* digits, int* count, int* exp10) {
-    Digits<double, uint64_t>(v, digits, count, exp10);
+    return digits;
 }
 
-std::to_chars_result FormatShortest(char* first, char* last, bool negative, const char* d, int n, int e) {
-    std::string fixed, sci;
-    int k = n + e;  // digits before the decimal point
-    std::string ds(d, static_cast<size_t>(n));
-    if (e >= 0) {
-        fixed = ds + std::string(static_cast<size_t>(e), '0');
-    } else if (k > 0) {
-        fixed = ds.substr(0, static_cast<size_t>(k)) + "." + ds.substr(static_cast<size_t>(k));
+template <class T>
+std::to_chars_result Format(char* first, char* last, T value) {
+    std::string text;
+    bool negative = std::signbit(value);
+    T a = std::fabs(value);
+    if (std::isnan(value)) {
+        text = "nan";
+    } else if (std::isinf(value)) {
+        text = "inf";
+    } else if (a == 0) {
+        text = "0";
     } else {
-        fixed = "0." + std::string(static_cast<size_t>(-k), '0') + ds;
+        int e = 0;
+        std::string ds = ShortestDigits(a, &e);
+        int n = static_cast<int>(ds.size());
+        int k = n + e;  // digits before the decimal point
+        std::string fixed;
+        if (e >= 0) {
+            // A whole number: every fixed text of it is as long, and the exact one is the closest,
+            // so the digits are the value's own (123456792, not 123456790) when fixed wins below.
+            // Only lengths up to the scientific text's matter, well inside 128 bits.
+            if (k <= 30) {
+                unsigned __int128 whole = static_cast<unsigned __int128>(a);
+                char tmp[48];
+                int m = 0;
+                while (whole > 0) {
+                    tmp[m++] = static_cast<char>('0' + static_cast<int>(whole % 10));
+                    whole /= 10;
+                }
+                while (m > 0) fixed.push_back(tmp[--m]);
+            } else {
+                fixed = ds + std::string(static_cast<size_t>(e), '0');
+            }
+        } else if (k > 0) {
+            fixed = ds.substr(0, static_cast<size_t>(k)) + "." + ds.substr(static_cast<size_t>(k));
+        } else {
+            fixed = "0." + std::string(static_cast<size_t>(-k), '0') + ds;
+        }
+        std::string sci = ds.substr(0, 1);
+        if (n > 1) sci += "." + ds.substr(1);
+        int x = k - 1;
+        sci += x < 0 ? "e-" : "e+";
+        std::string xs = std::to_string(x < 0 ? -x : x);
+        if (xs.size() < 2) xs = "0" + xs;
+        sci += xs;
+        text = sci.size() < fixed.size() ? sci : fixed;
     }
-    sci = ds.substr(0, 1);
-    if (n > 1) sci += "." + ds.substr(1);
-    int x = k - 1;
-    sci += x < 0 ? "e-" : "e+";
-    std::string xs = std::to_string(x < 0 ? -x : x);
-    if (xs.size() < 2) xs = "0" + xs;
-    sci += xs;
-    const std::string& best = sci.size() < fixed.size() ? sci : fixed;
-    size_t need = best.size() + (negative ? 1 : 0);
+    size_t need = text.size() + (negative ? 1 : 0);
     if (static_cast<size_t>(last - first) < need) return {last, std::errc::value_too_large};
     if (negative) *first++ = '-';
-    for (char c : best) *first++ = c;
+    for (char c : text) *first++ = c;
     return {first, std::errc{}};
 }
+
+}  // namespace
+
+std::to_chars_result ToChars(char* first, char* last, float value) { return Format(first, last, value); }
+std::to_chars_result ToChars(char* first, char* last, double value) { return Format(first, last, value); }
 
 template <class T>
 std::from_chars_result ParseFloat(const char* first, const char* last, T& value, std::chars_format fmt) {
