@@ -81,8 +81,12 @@ std::to_chars_result Format(char* first, char* last, T value) {
 
 }  // namespace
 
-std::to_chars_result ToChars(char* first, char* last, float value) { return Format(first, last, value); }
-std::to_chars_result ToChars(char* first, char* last, double value) { return Format(first, last, value); }
+std::to_chars_result ToChars(char* first, char* last, float value) {
+    return Format(first, last, value);
+}
+std::to_chars_result ToChars(char* first, char* last, double value) {
+    return Format(first, last, value);
+}
 
 template <class T>
 std::from_chars_result ParseFloat(const char* first, const char* last, T& value, std::chars_format fmt) {
