@@ -197,6 +197,20 @@ def main():
         game.wait("the buy box to go", lambda: not (game.probe("BoxVehicle1") or {}).get("object"), 10)
         persisted = game.wait("the purchase to reach IndexedDB", lambda: page.evaluate("Module.rovantaSyncs || 0"), 10)
 
+        # Share: the page hands the text to the browser (share sheet where there is one, else the
+        # clipboard), and the sheet says where it went.
+        game.tap("ButtonShare")
+        note = game.wait("the share sheet", lambda: game.text("ShareClipboardNote"), 10)
+        if note != "Copied to clipboard":
+            raise Failure(f"share: the sheet says {note!r}")
+        page.screenshot(os.path.join(a.out, "share.png"))
+        page.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        copied = page.evaluate("navigator.clipboard.readText()")
+        if "invitedby" not in (copied or ""):
+            raise Failure(f"share: the clipboard holds {copied!r}, not the invitation")
+        game.tap("ShareSheet")
+        game.wait("the share sheet to close", lambda: not (game.probe("ShareSheet") or {}).get("object"), 10)
+
         game.tap("ButtonPlay")
         game.wait("level 1", lambda: game.probe()["scene"] == 2, 30)
         gas = game.wait("the gas pedal", lambda: game.reachable("ButtonGas"), 20)["object"]
