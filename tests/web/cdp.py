@@ -48,8 +48,19 @@ class Browser:
             targets = json.load(r)
         for t in targets:
             if t.get("type") == "page":
-                return Page(t["webSocketDebuggerUrl"])
+                return Page(t["webSocketDebuggerUrl"], t["id"])
         raise RuntimeError("no page target")
+
+    def new_tab(self):
+        req = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")
+        with urllib.request.urlopen(req, timeout=10) as r:
+            t = json.load(r)
+        return Page(t["webSocketDebuggerUrl"], t["id"])
+
+    def close_tab(self, page):
+        page.close()
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/close/{page.target_id}", timeout=10) as r:
+            r.read()
 
     def close(self):
         if self.proc.poll() is None:
@@ -66,7 +77,8 @@ class Browser:
 
 
 class Page:
-    def __init__(self, ws_url):
+    def __init__(self, ws_url, target_id=None):
+        self.target_id = target_id
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.events = []

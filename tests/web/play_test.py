@@ -283,6 +283,31 @@ def main():
         page.screenshot(os.path.join(a.out, "back-pauses.png"))
         files = page.evaluate("FS.readdir('/persistent/rovanta').filter(n => n[0] !== '.')")
         figures["saved files"] = len(files)
+
+        # A closed tab: a preference changed just before (sound off) and the garage are kept; a new
+        # tab of the same browser, offline, reads them back from IndexedDB.
+        read_prefs = "FS.readFile('/persistent/rovanta/prefs.json', {encoding: 'utf8'})"
+        game.tap("ButtonMenuPause")
+        reach_garage(game, 60)
+        coins_before = game.text("CoinText")
+        prefs_before = page.evaluate(read_prefs)
+        game.tap("ButtonVolume")
+        prefs_changed = game.wait("the sound switch to be saved",
+                                  lambda: (lambda t: t if t != prefs_before else None)(page.evaluate(read_prefs)), 10)
+        time.sleep(1.0)  # the flush to IndexedDB is asynchronous
+        browser.close_tab(page)
+        page = browser.new_tab()
+        game = Game(page)
+        open_page(page, f"{base}/play/?offline" + (("&" + a.query) if a.query else ""))
+        reach_garage(game, 180)
+        coins_after = game.text("CoinText")
+        page.screenshot(os.path.join(a.out, "garage-new-tab.png"))
+        if page.evaluate(read_prefs) != prefs_changed:
+            raise Failure("after closing the tab the preferences are not the ones saved before")
+        if coins_after != coins_before or (game.probe("BoxVehicle1") or {}).get("object"):
+            raise Failure(f"after closing the tab: coins {coins_before!r} -> {coins_after!r}, vehicle 1 for sale: "
+                          f"{bool((game.probe('BoxVehicle1') or {}).get('object'))}")
+        figures["kept across a closed tab"] = f"coins {coins_after}, sound switched off"
         figures["storage syncs before the drive"] = persisted
         print(json.dumps(figures))
         with open(os.path.join(a.out, "figures.json"), "w") as f:
