@@ -78,8 +78,13 @@ class ScenesTest : public ::testing::Test {
     }
     int Scene() { return SceneManager::GetActiveScene().buildIndex; }
     // Ticks until `index` is the active scene or `limit` seconds have gone.
-    void RunUntilScene(int index, float limit) {
-        for (float t = 0; t < limit && Scene() != index; t += 0.02f) engine->Tick(0.02f);
+    // With fakes, each frame waits for the replies the frame asked for: they complete on a worker
+    // thread, and frames of simulated time pass far faster than that thread on a busy machine.
+    void RunUntilScene(int index, float limit, const FakeServices* fakes = nullptr) {
+        for (float t = 0; t < limit && Scene() != index; t += 0.02f) {
+            engine->Tick(0.02f);
+            if (fakes) fakes->Settle();
+        }
     }
     bool Shown(const std::string& name) { return GameObject::Find(name) != nullptr; }
     void Tap(const std::string& name) {
@@ -123,7 +128,7 @@ TEST_F(ScenesTest, StartupWithGameServicesMarksThemAvailable) {
     SceneManager::LoadScene(0);
     engine->Tick(0.02f);
     fakes.Settle();
-    RunUntilScene(1, 5.0f);
+    RunUntilScene(1, 5.0f, &fakes);
     EXPECT_EQ(Scene(), 1);
     ASSERT_TRUE(ConnectionManager::instance);
     EXPECT_TRUE(ConnectionManager::instance->gameServicesAvailable);
@@ -136,7 +141,7 @@ TEST_F(ScenesTest, StartupGoesOnWhenTheSignInFails) {
     SceneManager::LoadScene(0);
     engine->Tick(0.02f);
     fakes.Settle();
-    RunUntilScene(1, 5.0f);
+    RunUntilScene(1, 5.0f, &fakes);
     EXPECT_EQ(Scene(), 1);
     EXPECT_FALSE(ConnectionManager::instance->gameServicesAvailable);
 }

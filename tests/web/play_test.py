@@ -179,6 +179,8 @@ def main():
         open_page(page, f"{base}/play/{q}")
         shown = reach_garage(game, 180)
         figures["page load to garage seconds"] = round(shown, 2)
+        # Of which: download, compile and start of the runtime (up to main()).
+        figures["page load to main() seconds"] = round((page.evaluate("window.rovantaRuntimeMs") or 0) / 1000, 2)
         screen = game.probe()["screen"]
         if screen != [CSS_W * SCALE, CSS_H * SCALE]:
             raise Failure(f"the game draws {screen[0]}x{screen[1]}, expected the phone's {CSS_W * SCALE}x{CSS_H * SCALE}")
