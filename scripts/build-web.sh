@@ -40,8 +40,6 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 # emcc's optimiser runs on node and needs Debian's acorn module.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-export EM_CACHE=${EM_CACHE:-}
-[ -z "$EM_CACHE" ] && unset EM_CACHE
 
 # A private apt state with a deb-src entry for the machine's own suites, so fetching sources does
 # not touch the system's apt lists (and never waits on another apt run's lock).
