@@ -5,6 +5,8 @@
 # the game uses that backend and none is started, and `--backend offline` plays without one.
 set -euo pipefail
 cd "$(dirname "$0")"
+# ./run.sh --web [--port N] [--no-browser]: the browser edition against a local backend.
+[ "${1:-}" = "--web" ] && { shift; exec scripts/run-web.sh "$@"; }
 scripts/setup.sh
 # Only the game and its server: the suites and benchmarks are ./test.sh's.
 echo "run.sh: building rovanta and rovanta-cloud in build/ (a first build takes a few minutes)"

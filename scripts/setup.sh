@@ -25,6 +25,9 @@ PACKAGES=(
   # libFuzzer's runtime for clang; the front proxy of the deployment test (openssl makes its
   # certificate, python3 plays its slow clients)
   libfuzzer-14-dev nginx openssl python3
+  # the browser edition (scripts/build-web.sh) and its test in headless Chromium (tests/web):
+  # the toolchain, Debian source packages of the C libraries, a browser, a DevTools client
+  emscripten dpkg-dev chromium python3-websocket
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include "crypto.h"
 #include "leaderboard_page.h"
 #include "limits.h"
+#include "play_route.h"
 #include "rules.h"
 #include "tree.h"
 
@@ -596,6 +597,7 @@ void CloudService::Install(httplib::Server& server) {
     server.Get(R"(/admin/db/(.*))", wrap(&Handlers::AdminDbGet));
     server.Get("/admin/analytics", wrap(&Handlers::AdminAnalytics));
     server.Get("/health", [](const Request&, Response& res) { SendJson(res, {{"ok", true}}); });
+    InstallPlayRoute(server);
 
     // Routing misses and refusals made by the HTTP layer itself (oversized bodies, bad request
     // lines) get the same JSON error shape.

@@ -14,6 +14,7 @@
 #include "content/scenes.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/core.h"
+#include "platform/core/frame_loop.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/physics/physics_world.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/services/desktop_services.h"
 #include "platform/services/dispatch.h"
+#include "platform/services/host_services.h"
 #include "platform/services/http_services.h"
 #include "platform/services/services.h"
 #include "profile/save_system.h"
@@ -52,10 +54,45 @@ constexpr double kDefaultHeadlessSeconds = 10.0;
 
 }  // namespace
 
+// Everything one run owns, on the heap: in a browser the frames keep coming after Run returned.
+struct GameApp::Session {
+    Options o;
+    std::string dataDir;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<Input> input;
+    std::unique_ptr<ScriptRunner> script;
+    double limit = 0;
+    long long frames = 0;
+    double elapsed = 0;
+    int exitCode = 0;
+    std::chrono::steady_clock::time_point last;
+
+    // Set-up; returns an exit code when the run cannot start, -1 when it can.
+    int Begin();
+    // A resized window (a turned phone, a dragged edge, a high-density screen): layout, taps and
+    // mouse coordinates follow the new output size.
+    void FitToWindow(Uint32 windowId);
+    // One frame: events, the engine's tick, the end checks. False when the run is over.
+    bool Frame();
+    // Screenshot, quit callbacks, prefs, the headless summary. Returns the exit code.
+    int Finish();
+};
+
 int GameApp::Run(const Options& o) {
+    auto session = std::make_shared<Session>();
+    session->o = o;
+    if (int early = session->Begin(); early >= 0) return early;
+    auto code = std::make_shared<int>(0);
+    RunFrameLoop([session] { return session->Frame(); }, [session, code] { *code = session->Finish(); });
+    return *code;
+}
+
+int GameApp::Session::Begin() {
     PrepareEnvironment(o);
 
-    std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+    dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
     std::string err;
     if (!files::EnsureWritableDirectory(dataDir, &err)) {
         std::fprintf(stderr, "rovanta: %s\n", err.c_str());
@@ -70,31 +107,30 @@ int GameApp::Run(const Options& o) {
     Random::InitState(o.seed.value_or(static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count())));
 
-    Engine engine;
-    engine.AdoptSystem(std::make_unique<DispatchSystem>());
+    engine = std::make_unique<Engine>();
+    engine->AdoptSystem(std::make_unique<DispatchSystem>());
     if (o.originShift) PhysicsWorld::defaultOriginShiftDistance = *o.originShift;
 
-    std::unique_ptr<Renderer> renderer =
-        o.headless ? Renderer::CreateOffscreen(o.width, o.height, &err)
-                   : Renderer::CreateWindowed(Application::productName, o.width, o.height, &err);
+    renderer = o.headless ? Renderer::CreateOffscreen(o.width, o.height, &err)
+                          : Renderer::CreateWindowed(Application::productName, o.width, o.height, &err);
     if (!renderer) {
         std::fprintf(stderr, "rovanta: %s\n", err.c_str());
         return 1;
     }
-    engine.AddSystem(renderer.get());
+    engine->AddSystem(renderer.get());
     // Layout and taps use the output size from the first frame on, drawn or not.
     Canvas::SetScreenSize(renderer->width(), renderer->height());
 
     AudioDevice::Options audioOptions;
     audioOptions.open = !o.headless;
     audioOptions.nullDriver = o.headless;
-    AudioDevice audio(audioOptions);
-    engine.AddSystem(&audio);
+    audio = std::make_unique<AudioDevice>(audioOptions);
+    engine->AddSystem(audio.get());
 
-    Input input;
-    engine.AddSystem(&input);
+    input = std::make_unique<Input>();
+    engine->AddSystem(input.get());
+    if (renderer->window()) FitToWindow(0);
 
-    std::unique_ptr<ScriptRunner> script;
     if (!o.script.empty()) {
         script = std::make_unique<ScriptRunner>();
         content::RegisterScriptCommands(*script);
@@ -103,8 +139,9 @@ int GameApp::Run(const Options& o) {
             std::fprintf(stderr, "rovanta: %s\n", script->error().c_str());
             return 2;
         }
-        script->SetScreenshot([&](const std::string& path) { return renderer->SaveScreenshot(path); });
-        engine.AddSystem(script.get());
+        Renderer* r = renderer.get();
+        script->SetScreenshot([r](const std::string& path) { return r->SaveScreenshot(path); });
+        engine->AddSystem(script.get());
     }
 
     // Phone services: the desktop stand-ins for ads, store, reminders and share on top of the
@@ -121,6 +158,7 @@ int GameApp::Run(const Options& o) {
     desktop.dataDirectory = dataDir;
     desktop.launchBrowser = !o.headless;
     desktop.store.catalogPath = Application::AssetPath("store_catalog.json");
+    AdaptServicesToHost(desktop);
     InstallDesktopServices(services, desktop);
     // Invitation links are composed here; the one given with --link waits for the connection
     // state to subscribe once the cloud turns out available.
@@ -134,39 +172,52 @@ int GameApp::Run(const Options& o) {
     if (!content::StartFirstScene(launch)) return 2;
 
     // Headless: fixed 1/60 s frames as fast as possible; a script or --seconds decides the end.
-    double limit = o.seconds.value_or(script ? 1e9 : kDefaultHeadlessSeconds);
-    long long frames = 0;
-    double elapsed = 0;
-    int exitCode = 0;
-    auto last = std::chrono::steady_clock::now();
-    bool running = true;
-    while (running) {
-        double dt = kFrame;
-        if (!o.headless) {
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev)) {
-                if (ev.type == SDL_QUIT) Application::Quit();
-                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);
-                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
-                input.HandleEvent(ev);
-            }
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-        }
-        engine.Tick(dt);
-        ++frames;
-        elapsed += dt;
-        if (script && script->finished()) {
-            exitCode = script->exitCode();
-            running = false;
-        }
-        if (Application::quitRequested()) running = false;
-        if ((o.headless || o.seconds) && elapsed >= limit - 1e-9) running = false;
-    }
+    limit = o.seconds.value_or(script ? 1e9 : kDefaultHeadlessSeconds);
+    last = std::chrono::steady_clock::now();
+    return -1;
+}
 
+void GameApp::Session::FitToWindow(Uint32 windowId) {
+    SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : renderer->window();
+    Canvas::SetScreenSize(renderer->width(), renderer->height());
+    int ww = 0, wh = 0;
+    if (window) SDL_GetWindowSize(window, &ww, &wh);
+    if (ww > 0 && wh > 0)
+        input->windowToPixels = {static_cast<float>(renderer->width()) / static_cast<float>(ww),
+                                 static_cast<float>(renderer->height()) / static_cast<float>(wh)};
+}
+
+bool GameApp::Session::Frame() {
+    double dt = kFrame;
+    if (!o.headless) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) Application::Quit();
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitToWindow(ev.window.windowID);
+            input->HandleEvent(ev);
+        }
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+    engine->Tick(dt);
+    ++frames;
+    elapsed += dt;
+    bool running = true;
+    if (script && script->finished()) {
+        exitCode = script->exitCode();
+        running = false;
+    }
+    if (Application::quitRequested()) running = false;
+    if ((o.headless || o.seconds) && elapsed >= limit - 1e-9) running = false;
+    return running;
+}
+
+int GameApp::Session::Finish() {
     if (!o.screenshot.empty() && !renderer->SaveScreenshot(o.screenshot) && exitCode == 0) exitCode = 1;
-    engine.BroadcastQuit();
+    engine->BroadcastQuit();
     Prefs::Save();
     if (o.headless) {
         nlohmann::json line = content::RunSummary();

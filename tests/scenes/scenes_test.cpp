@@ -80,15 +80,12 @@ class ScenesTest : public ::testing::Test {
     }
     int Scene() { return SceneManager::GetActiveScene().buildIndex; }
     // Ticks until `index` is the active scene or `limit` seconds have gone.
-    void RunUntilScene(int index, float limit) {
-        for (float t = 0; t < limit && Scene() != index; t += 0.02f) engine->Tick(0.02f);
-    }
-    // The same while fake services answer on their worker threads: each frame waits for the
-    // answers asked for so far, so the start-up never outruns them.
-    void RunUntilScene(int index, float limit, FakeServices& fakes) {
+    // With fakes, each frame waits for the replies the frame asked for: they complete on a worker
+    // thread, and frames of simulated time pass far faster than that thread on a busy machine.
+    void RunUntilScene(int index, float limit, const FakeServices* fakes = nullptr) {
         for (float t = 0; t < limit && Scene() != index; t += 0.02f) {
             engine->Tick(0.02f);
-            fakes.Settle();
+            if (fakes) fakes->Settle();
         }
     }
     bool Shown(const std::string& name) { return GameObject::Find(name) != nullptr; }
@@ -133,7 +130,7 @@ TEST_F(ScenesTest, StartupWithGameServicesMarksThemAvailable) {
     SceneManager::LoadScene(0);
     engine->Tick(0.02f);
     fakes.Settle();
-    RunUntilScene(1, 5.0f, fakes);
+    RunUntilScene(1, 5.0f, &fakes);
     EXPECT_EQ(Scene(), 1);
     ASSERT_TRUE(ConnectionManager::instance);
     EXPECT_TRUE(ConnectionManager::instance->gameServicesAvailable);
@@ -146,7 +143,7 @@ TEST_F(ScenesTest, StartupGoesOnWhenTheSignInFails) {
     SceneManager::LoadScene(0);
     engine->Tick(0.02f);
     fakes.Settle();
-    RunUntilScene(1, 5.0f, fakes);
+    RunUntilScene(1, 5.0f, &fakes);
     EXPECT_EQ(Scene(), 1);
     EXPECT_FALSE(ConnectionManager::instance->gameServicesAvailable);
 }

@@ -17,6 +17,16 @@ namespace rov::files {
 namespace {
 std::mutex gInjectMutex;
 std::function<bool(WriteStep, const std::string&)> gInjector;
+std::function<void(const std::string&)> gCommitHook;
+
+void Committed(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(gInjectMutex);
+        hook = gCommitHook;
+    }
+    if (hook) hook(path);
+}
 
 bool Allowed(WriteStep step, const std::string& path) {
     std::lock_guard lock(gInjectMutex);
@@ -33,6 +43,11 @@ bool Fail(std::string* error, const std::string& what, const std::string& path, 
     return false;
 }
 }  // namespace
+
+void SetCommitHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(gInjectMutex);
+    gCommitHook = std::move(hook);
+}
 
 void SetFaultInjector(std::function<bool(WriteStep, const std::string&)> injector) {
     std::lock_guard lock(gInjectMutex);
@@ -80,6 +95,7 @@ bool WriteAtomic(const std::string& path, const Bytes& data, std::string* error,
         ::fsync(dfd);
         ::close(dfd);
     }
+    Committed(path);
     return true;
 }
 
@@ -112,7 +128,9 @@ bool Exists(const std::string& path) {
 
 bool Remove(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::remove(path, ec);
+    bool removed = std::filesystem::remove(path, ec);
+    if (removed) Committed(path);
+    return removed;
 }
 
 std::string MoveAside(const std::string& path) {
@@ -125,13 +143,17 @@ std::string MoveAside(const std::string& path) {
         std::string aside = path + ".corrupt" + (n == 1 ? std::string() : std::to_string(n));
         if (::link(path.c_str(), aside.c_str()) == 0) {
             ::unlink(path.c_str());
+            Committed(aside);
             return aside;
         }
         if (errno == EEXIST) continue;
         // A file system without hard links: the same order, checked by name.
         std::error_code ec;
         if (std::filesystem::exists(aside, ec)) continue;
-        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            Committed(aside);
+            return aside;
+        }
         return {};
     }
     return {};

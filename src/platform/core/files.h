@@ -34,6 +34,11 @@ std::string MoveAside(const std::string& path);
 bool EnsureWritableDirectory(const std::string& dir, std::string* error = nullptr);
 std::string Join(const std::string& dir, const std::string& name);
 
+// Called after every change that reached the folder (a completed WriteAtomic, a Remove, a
+// MoveAside), with the path. Hosts whose storage needs a further flush (a browser's persistent
+// storage) install one; empty = none.
+void SetCommitHook(std::function<void(const std::string& path)> hook);
+
 // Test hook: called before each step of WriteAtomic; returning false makes that step fail as if
 // the disk had refused it. Empty = no injection.
 void SetFaultInjector(std::function<bool(WriteStep, const std::string& path)> injector);

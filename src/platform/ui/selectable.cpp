@@ -46,13 +46,16 @@ void Selectable::OnCanvasLayout() {
 // ---- Button ------------------------------------------------------------------------------------
 
 void Button::OnPointerDown(const PointerEventData& e) {
+    bool first = pressCount_ == 0;
     Selectable::OnPointerDown(e);
-    onPointerDown.Invoke();
+    if (first) onPointerDown.Invoke();
 }
 
 void Button::OnPointerUp(const PointerEventData& e) {
+    // The last finger (or a release after the button was switched off and forgot its presses).
+    bool last = pressCount_ <= 1;
     Selectable::OnPointerUp(e);
-    onPointerUp.Invoke();
+    if (last) onPointerUp.Invoke();
 }
 
 void Button::OnPointerClick(const PointerEventData&) {

@@ -46,7 +46,9 @@ class Button : public Selectable {
   public:
     // Tap: press and release on this button.
     UIEvent<> onClick;
-    // Held controls (pedals) listen to these instead.
+    // Held controls (pedals) listen to these instead. With several fingers on the button, down
+    // comes with the first and up with the last to let go: one finger lifting does not release a
+    // pedal another finger still holds.
     UIEvent<> onPointerDown;
     UIEvent<> onPointerUp;
 

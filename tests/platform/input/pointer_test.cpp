@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,68 @@ TEST(PointerRouting, SdlEventsAreHandledAtTheStartOfTheNextFrame) {
     s.events.clear();
     s.engine.Tick(kFrame);
     EXPECT_EQ(s.events, (Events{"Pause down", "Pause up", "Pause click"}));
+}
+
+// Touch as a phone player uses it, through SDL finger events: each step is one finger going down
+// or up on a control, followed by a frame; after each step the held state of the pedal is checked.
+struct FingerStep {
+    SDL_EventType type;
+    SDL_FingerID finger;
+    const char* on;  // "ButtonGas", "ButtonBoost" or "ButtonBrake"
+    bool gasHeldAfter;
+};
+struct FingerCase {
+    const char* what;
+    std::vector<FingerStep> steps;
+    Events expected;
+};
+
+TEST(PointerRouting, SeveralFingersEachHoldOrTapTheirOwnControl) {
+    const FingerCase cases[] = {
+        {"gas held by one finger while another taps boost",
+         {{SDL_FINGERDOWN, 11, "ButtonGas", true},
+          {SDL_FINGERDOWN, 12, "ButtonBoost", true},
+          {SDL_FINGERUP, 12, "ButtonBoost", true},
+          {SDL_FINGERDOWN, 12, "ButtonBoost", true},
+          {SDL_FINGERUP, 12, "ButtonBoost", true},
+          {SDL_FINGERUP, 11, "ButtonGas", false}},
+         {"ButtonGas down", "ButtonBoost down", "ButtonBoost up", "ButtonBoost click", "ButtonBoost down",
+          "ButtonBoost up", "ButtonBoost click", "ButtonGas up", "ButtonGas click"}},
+        {"two fingers on the gas: the pedal lets go with the last one",
+         {{SDL_FINGERDOWN, 1, "ButtonGas", true},
+          {SDL_FINGERDOWN, 2, "ButtonGas", true},
+          {SDL_FINGERUP, 1, "ButtonGas", true},
+          {SDL_FINGERUP, 2, "ButtonGas", false}},
+         {"ButtonGas down", "ButtonGas click", "ButtonGas up", "ButtonGas click"}},
+        {"gas and brake held together, released in the order they were pressed",
+         {{SDL_FINGERDOWN, 5, "ButtonBrake", false},
+          {SDL_FINGERDOWN, 6, "ButtonGas", true},
+          {SDL_FINGERUP, 5, "ButtonBrake", true},
+          {SDL_FINGERUP, 6, "ButtonGas", false}},
+         {"ButtonBrake down", "ButtonGas down", "ButtonBrake up", "ButtonBrake click", "ButtonGas up",
+          "ButtonGas click"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        std::map<std::string, Button*> buttons{{"ButtonGas", s.AddButton("ButtonGas", {1600, 40}, {220, 330})},
+                                               {"ButtonBoost", s.AddButton("ButtonBoost", {1300, 70}, {150, 150})},
+                                               {"ButtonBrake", s.AddButton("ButtonBrake", {50, 40}, {250, 250})}};
+        for (const FingerStep& st : c.steps) {
+            RectTransform* rt = buttons.at(st.on)->GetComponent<RectTransform>();
+            Vector2 centre = rt->screenCenter();
+            SDL_Event e{};
+            e.type = st.type;
+            e.tfinger.fingerId = st.finger;
+            e.tfinger.x = centre.x / 1920;
+            e.tfinger.y = centre.y / 1080;
+            s.input->HandleEvent(e);
+            s.engine.Tick(kFrame);
+            EXPECT_EQ(buttons.at("ButtonGas")->isHeld(), st.gasHeldAfter) << "after finger " << st.finger;
+        }
+        EXPECT_EQ(s.events, c.expected);
+        EXPECT_EQ(s.input->pointersDown(), 0);
+    }
 }
 
 TEST(PointerRouting, DragOnAScrollViewScrollsAndCancelsTheButtonPress) {
