@@ -222,7 +222,11 @@ RunResult RunOne(const RunSpec& spec) {
     launch.play = content::Play{spec.level, spec.vehicle, 1};
     launch.backend = "offline";
     launch.lang = "English";
-    if (!content::StartFirstScene(launch)) return out;
+    if (!content::StartFirstScene(launch)) {
+        engine.reset();
+        GameManager::dayOfYearSource = nullptr;
+        return out;
+    }
     if (GameManager* gm = GameManager::instance.get()) {
         const size_t i = static_cast<size_t>(spec.vehicle - 1);
         if (i < gm->Vehicles.size() && gm->Vehicles[i])
