@@ -9,6 +9,7 @@
 #include "driving/car_controller.h"
 #include "driving/death_ui.h"
 #include "driving/revmeter.h"
+#include "garage/garage_panels.h"
 #include "platform/ui/ui.h"
 #include "presentation/audio_manager.h"
 #include "presentation/scene_master.h"
@@ -309,8 +310,8 @@ void BuildControls(Transform* game, LevelHud* hud) {
     });
 
     Button* god = RoundButton(game, "ButtonGodMode", kPurple, art::Symbol::God, ui::kBottomLeft, {330, 70}, 150);
-    god->onClick.AddListener([bridge] {
-        if (bridge) bridge->ToggleGod();
+    god->onClick.AddListener([self] {
+        if (self) self->GodButton();
     });
     Label(god->transform(), "GodTextMain", "0.00s", 30, kWhite, TextAnchor::MiddleCenter, ui::kBottom, {0, -34},
           {180, 40});
@@ -525,7 +526,25 @@ std::pair<std::string, std::string> LevelHud::EndTitle(EndReason reason) {
     }
 }
 
+void LevelHud::GodButton() {
+    CarController* car = CarController::instance.get();
+    const NewPlayer* p = NewPlayer::instance.get();
+    const bool noTimeLeft = car && !car->isGod && p && !(p->godMode > 0.0f);
+    if (noTimeLeft && godWindow && !car->hasDied && !car->isPaused) {
+        // Where a player looks for more: the offer of god time, over the waiting run.
+        if (bridge) bridge->PauseGame();
+        godWindow->SetActive(true);
+        godOfferOpen = true;
+        return;
+    }
+    if (bridge) bridge->ToggleGod();
+}
+
 void LevelHud::Update() {
+    if (godOfferOpen && godWindow && !godWindow->activeSelf()) {
+        godOfferOpen = false;
+        if (bridge) bridge->ResumeGame();
+    }
     // The game-over title: why this run ended; a revive puts the plain title back.
     if (auto* title = dynamic_cast<TranslatableText*>(deathTitle.get())) {
         const EndReason reason = ReasonOfCar();
@@ -613,6 +632,10 @@ GameObject* BuildLevelHud() {
     BuildGameUI(canvas->transform(), hud);
     BuildPauseUI(canvas->transform(), hud);
     BuildDeathUI(canvas->transform(), hud);
+    {
+        GarageWidgets widgets;
+        hud->godWindow = BuildGodWindow(canvas->transform(), widgets)->gameObject();
+    }
     return root;
 }
 
