@@ -38,11 +38,13 @@ constexpr float kHudMinimumWidth = 1720;
 // The game-over window's place from the right edge.
 constexpr float kDeathWindowX = -70;
 
-constexpr const char* kPauseKeysEnglish =
-    "Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost \xC2\xB7 G god mode \xC2\xB7 P pause \xC2\xB7 Esc back";
-constexpr const char* kPauseKeysRomanian =
-    "Taste: Dreapta/Sus accelerație \xC2\xB7 Stânga/Jos frână \xC2\xB7 B impuls \xC2\xB7 G invincibil \xC2\xB7 P pauză "
-    "\xC2\xB7 Esc înapoi";
+// The desktop keys in two lines, each key beside what it does.
+constexpr const char* kPauseKeysEnglish[2] = {
+    "Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost",
+    "G god mode \xC2\xB7 P pause \xC2\xB7 Esc back"};
+constexpr const char* kPauseKeysRomanian[2] = {
+    "Taste: Dreapta/Sus accelerație \xC2\xB7 Stânga/Jos frână \xC2\xB7 B impuls",
+    "G invincibil \xC2\xB7 P pauză \xC2\xB7 Esc înapoi"};
 
 Animator* AnimatorOn(GameObject* go) {
     auto* a = go->AddComponent<Animator>();
@@ -387,13 +389,16 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
         if (self) self->ToggleMusic();
     });
     // The desktop keys, for a player at a keyboard.
-    Text* keys = ui::MakeText(window, "PauseKeys", kPauseKeysEnglish, 26, Color::RGB(0xC9D3E3),
-                              TextAnchor::MiddleCenter, ui::kTop, {0, -684}, {700, 70});
-    keys->wrap = true;
-    keys->resizeTextForBestFit = true;
-    keys->resizeTextMinSize = 16;
-    keys->resizeTextMaxSize = 26;
-    Tr(keys, kPauseKeysRomanian);
+    for (int line = 0; line < 2; ++line) {
+        Text* keys = ui::MakeText(window, line == 0 ? "PauseKeys" : "PauseKeys2", kPauseKeysEnglish[line], 26,
+                                  Color::RGB(0xC9D3E3), TextAnchor::MiddleCenter, ui::kTop,
+                                  {0, -668.0f - 36.0f * float(line)}, {720, 34});
+        keys->wrap = false;
+        keys->resizeTextForBestFit = true;
+        keys->resizeTextMinSize = 16;
+        keys->resizeTextMaxSize = 26;
+        Tr(keys, kPauseKeysRomanian[line]);
+    }
     if (auto* t = volume->transform()->Find("ButtonVolumeLabel")) hud->volumeLabel = t->gameObject()->GetComponent<Text>();
     if (auto* t = music->transform()->Find("ButtonMusicLabel")) hud->musicLabel = t->gameObject()->GetComponent<Text>();
     panel->gameObject()->SetActive(false);
