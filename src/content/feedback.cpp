@@ -31,9 +31,11 @@ float EaseOut(float k) {
 Bitmap BurstPicture(int n) {
     Bitmap img(n, n);
     const Vector2 c{n * 0.5f, n * 0.5f};
-    art::FillCircle(img, c, n * 0.46f,
-                    Paint::Radial(c, n * 0.46f, {{0, Color(1, 1, 1, 0.85f)}, {0.5f, Color(1, 1, 1, 0.25f)},
-                                                 {1, Color(1, 1, 1, 0.0f)}}));
+    art::FillCircle(
+        img, c, n * 0.46f,
+        Paint::Radial(
+            c, n * 0.46f,
+            {{0, Color(1, 1, 1, 0.85f)}, {0.5f, Color(1, 1, 1, 0.25f)}, {1, Color(1, 1, 1, 0.0f)}}));
     art::FillRing(img, c, n * 0.33f, n * 0.38f, Color(1, 1, 1, 0.8f));
     for (int k = 0; k < 8; ++k) {
         const float a = k * kPi / 4.0f;
@@ -52,7 +54,8 @@ Bitmap FlamePicture(int w, int h) {
     for (int i = 0; i <= 24; ++i) {
         const float t = i / 24.0f;
         const float x = t * w;
-        const float half = h * 0.46f * std::sqrt(std::max(0.0f, 1.0f - t)) * (0.55f + 0.45f * std::sin(t * kPi * 0.9f + 0.3f));
+        const float half = h * 0.46f * std::sqrt(std::max(0.0f, 1.0f - t)) *
+                           (0.55f + 0.45f * std::sin(t * kPi * 0.9f + 0.3f));
         outer.push_back({x, cy - half});
         inner.push_back({x * 0.7f, cy - half * 0.5f});
     }
@@ -61,9 +64,11 @@ Bitmap FlamePicture(int w, int h) {
         inner.push_back({inner[size_t(i)].x, 2 * cy - inner[size_t(i)].y});
     }
     art::FillPolygon(img, outer,
-                     Paint::Linear({0, cy}, {float(w), cy}, Color(1.0f, 0.62f, 0.12f, 0.95f), Color(1.0f, 0.3f, 0.05f, 0.0f)));
-    art::FillPolygon(img, inner,
-                     Paint::Linear({0, cy}, {w * 0.7f, cy}, Color(1, 1, 0.92f, 1.0f), Color(1.0f, 0.85f, 0.3f, 0.0f)));
+                     Paint::Linear({0, cy}, {float(w), cy}, Color(1.0f, 0.62f, 0.12f, 0.95f),
+                                   Color(1.0f, 0.3f, 0.05f, 0.0f)));
+    art::FillPolygon(
+        img, inner,
+        Paint::Linear({0, cy}, {w * 0.7f, cy}, Color(1, 1, 0.92f, 1.0f), Color(1.0f, 0.85f, 0.3f, 0.0f)));
     return img;
 }
 
@@ -100,8 +105,9 @@ void CountUpText::StartPlus(std::int64_t amount) {
     Text* t = text.get();
     if (!t) return;
     if (!plus_) {
-        Text* p = ui::MakeText(t->transform(), t->gameObject()->name + "Plus", "", std::max(24, t->fontSize - 6), kGold,
-                               TextAnchor::MiddleLeft, ui::kLeft, {0, 0}, {200, 56}, true);
+        Text* p =
+            ui::MakeText(t->transform(), t->gameObject()->name + "Plus", "", std::max(24, t->fontSize - 6),
+                         kGold, TextAnchor::MiddleLeft, ui::kLeft, {0, 0}, {200, 56}, true);
         p->wrap = false;
         p->shadowColor = Color(0, 0, 0, 0.5f);
         p->shadowOffset = {2, -2};
@@ -145,7 +151,8 @@ void CountUpText::LateUpdate() {
     if (have_ && shown_ != target_) {
         t_ += dt;
         const float k = seconds > 0 ? t_ / seconds : 1.0f;
-        shown_ = k >= 1.0f ? target_ : from_ + std::int64_t(std::llround(double(target_ - from_) * EaseOut(k)));
+        shown_ =
+            k >= 1.0f ? target_ : from_ + std::int64_t(std::llround(double(target_ - from_) * EaseOut(k)));
         t->text = counters::FormatCount(shown_);
         written_ = t->text;
         const float pulse = 1.0f + 0.14f * std::sin(Mathf::Clamp01(k) * kPi);
@@ -175,7 +182,8 @@ void PickupPop::Update() {
     Animator* a = pickupAnimator.get();
     if (!a || !burst) return;
     const std::string& state = a->currentState();
-    const bool collecting = state.size() > 7 && state.compare(state.size() - 7, 7, "Collect") == 0 && a->isPlaying();
+    const bool collecting =
+        state.size() > 7 && state.compare(state.size() - 7, 7, "Collect") == 0 && a->isPlaying();
     if (collecting && !fired_) {
         fired_ = true;
         t_ = 0;
@@ -199,8 +207,8 @@ void PickupPop::Update() {
 
 void AddPickupPop(GameObject* carrier, GameObject* pickup, Animator* pickupAnimator) {
     GameObject* go = GameObject::Create("PickupBurst", carrier->transform());
-    auto* sr = go->AddComponent<SpriteRenderer>(ArtSprite("pickup/burst", [] { return BurstPicture(128); },
-                                                          {0.5f, 0.5f}, 128.0f));
+    auto* sr = go->AddComponent<SpriteRenderer>(ArtSprite(
+        "pickup/burst", [] { return BurstPicture(128); }, {0.5f, 0.5f}, 128.0f));
     sr->sortingOrder = kOrderEffects;
     sr->color = Color::RGB(0xFFF1A8);
     go->SetActive(false);
@@ -243,8 +251,8 @@ void AddBoostFlame(GameObject* car, Transform* exhaust) {
     // The exhaust's up is the car's back; the tongue is drawn pointing right, so turn it to "up".
     GameObject* tongue = GameObject::Create("BoostFlameCore", holder->transform());
     tongue->transform()->localRotation = 90.0f;
-    auto* sr = tongue->AddComponent<SpriteRenderer>(
-        ArtSprite("car/boostflame", [] { return FlamePicture(256, 96); }, {0.0f, 0.5f}, 160.0f));
+    auto* sr = tongue->AddComponent<SpriteRenderer>(ArtSprite(
+        "car/boostflame", [] { return FlamePicture(256, 96); }, {0.0f, 0.5f}, 160.0f));
     sr->sortingOrder = kOrderTrail;
     tongue->SetActive(false);
     auto* ps = holder->AddComponent<ParticleSystem>();
@@ -318,14 +326,15 @@ void PurchaseCelebration::Update() {
 
 PurchaseCelebration* AddPurchaseCelebration(Transform* canvas) {
     RectTransform* burst = ui::MakeRect(canvas, "PurchaseCelebration", ui::kCenter, {0, 60}, {10, 10});
-    Image* ring = ui::MakeImage(burst->transform(), "CelebrationRing", Color(1.0f, 0.85f, 0.3f, 0.7f), ui::kCenter, {},
-                                {360, 360}, 180);
+    Image* ring = ui::MakeImage(burst->transform(), "CelebrationRing", Color(1.0f, 0.85f, 0.3f, 0.7f),
+                                ui::kCenter, {}, {360, 360}, 180);
     ring->raycastTarget = false;
-    const Color colours[] = {Color::RGB(0xFFC53D), Color::RGB(0x2BB673), Color::RGB(0x3D7BFD), Color::RGB(0xE63946),
-                             Color::RGB(0x7B4FD6), Color::RGB(0xF08A24)};
+    const Color colours[] = {Color::RGB(0xFFC53D), Color::RGB(0x2BB673), Color::RGB(0x3D7BFD),
+                             Color::RGB(0xE63946), Color::RGB(0x7B4FD6), Color::RGB(0xF08A24)};
     for (int i = 0; i < 18; ++i) {
-        Image* piece = ui::MakeImage(burst->transform(), "Confetti" + std::to_string(i), colours[i % 6], ui::kCenter, {},
-                                     i % 3 == 0 ? Vector2{22, 22} : Vector2{30, 14}, i % 3 == 0 ? 11.0f : 3.0f);
+        Image* piece =
+            ui::MakeImage(burst->transform(), "Confetti" + std::to_string(i), colours[i % 6], ui::kCenter, {},
+                          i % 3 == 0 ? Vector2{22, 22} : Vector2{30, 14}, i % 3 == 0 ? 11.0f : 3.0f);
         piece->raycastTarget = false;
     }
     burst->gameObject()->SetActive(false);

@@ -49,6 +49,8 @@ constexpr const char* kDailyCanvasName = daily_window::kCanvasName;
 // The room the garage's rows and panels are laid out for, in reference units.
 constexpr float kGarageMinimumWidth = 1920;
 constexpr float kGarageMinimumHeight = 1080;
+// A panel's height at 16:9 (the garage's height less its margins).
+constexpr float kPanelDesignHeight = 1080 - 30 - 130;
 
 std::string Language() {
     NewPlayer* p = NewPlayer::instance.get();
@@ -441,6 +443,17 @@ void BuildGarageScene() {
 
     GarageWidgets w = BuildGarageWidgets(g);
     if (Transform* god = g->Find("BuyGodWindow")) god->SetParent(c, false);
+    // On screens taller than 16:9 (for their width) the panels grow taller; what they hold keeps
+    // to their middle instead of sinking to the bottom edge. At 16:9 nothing moves.
+    for (GameObject* panel : {w.characterPanel.get(), w.levelPanel.get(), w.shopPanel.get()}) {
+        if (!panel) continue;
+        for (Transform* child : panel->transform()->children()) {
+            auto* rt = child->gameObject()->GetComponent<RectTransform>();
+            if (!rt || rt->anchorMin.x != rt->anchorMax.x || rt->anchorMin.y != 0.0f || rt->anchorMax.y != 0.0f) continue;
+            rt->anchorMin.y = rt->anchorMax.y = 0.5f;
+            rt->anchoredPosition.y -= kPanelDesignHeight / 2;
+        }
+    }
     auto* menu = canvas->gameObject()->AddComponent<GarageMenu>();
     menu->translator = translator;
     menu->volumeImage = row.volume;

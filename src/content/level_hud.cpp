@@ -9,6 +9,7 @@
 #include "driving/car_controller.h"
 #include "driving/death_ui.h"
 #include "driving/revmeter.h"
+#include "garage/garage_panels.h"
 #include "platform/ui/ui.h"
 #include "presentation/audio_manager.h"
 #include "presentation/scene_master.h"
@@ -37,11 +38,13 @@ constexpr float kHudMinimumWidth = 1720;
 // The game-over window's place from the right edge.
 constexpr float kDeathWindowX = -70;
 
-constexpr const char* kPauseKeysEnglish =
-    "Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost \xC2\xB7 G god mode \xC2\xB7 P pause \xC2\xB7 Esc back";
-constexpr const char* kPauseKeysRomanian =
-    "Taste: Dreapta/Sus accelerație \xC2\xB7 Stânga/Jos frână \xC2\xB7 B impuls \xC2\xB7 G invincibil \xC2\xB7 P pauză "
-    "\xC2\xB7 Esc înapoi";
+// The desktop keys in two lines, each key beside what it does.
+constexpr const char* kPauseKeysEnglish[2] = {
+    "Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost",
+    "G god mode \xC2\xB7 P pause \xC2\xB7 Esc back"};
+constexpr const char* kPauseKeysRomanian[2] = {
+    "Taste: Dreapta/Sus accelerație \xC2\xB7 Stânga/Jos frână \xC2\xB7 B impuls",
+    "G invincibil \xC2\xB7 P pauză \xC2\xB7 Esc înapoi"};
 
 Animator* AnimatorOn(GameObject* go) {
     auto* a = go->AddComponent<Animator>();
@@ -309,8 +312,8 @@ void BuildControls(Transform* game, LevelHud* hud) {
     });
 
     Button* god = RoundButton(game, "ButtonGodMode", kPurple, art::Symbol::God, ui::kBottomLeft, {330, 70}, 150);
-    god->onClick.AddListener([bridge] {
-        if (bridge) bridge->ToggleGod();
+    god->onClick.AddListener([self] {
+        if (self) self->GodButton();
     });
     Label(god->transform(), "GodTextMain", "0.00s", 30, kWhite, TextAnchor::MiddleCenter, ui::kBottom, {0, -34},
           {180, 40});
@@ -386,13 +389,16 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
         if (self) self->ToggleMusic();
     });
     // The desktop keys, for a player at a keyboard.
-    Text* keys = ui::MakeText(window, "PauseKeys", kPauseKeysEnglish, 26, Color::RGB(0xC9D3E3),
-                              TextAnchor::MiddleCenter, ui::kTop, {0, -684}, {700, 70});
-    keys->wrap = true;
-    keys->resizeTextForBestFit = true;
-    keys->resizeTextMinSize = 16;
-    keys->resizeTextMaxSize = 26;
-    Tr(keys, kPauseKeysRomanian);
+    for (int line = 0; line < 2; ++line) {
+        Text* keys = ui::MakeText(window, line == 0 ? "PauseKeys" : "PauseKeys2", kPauseKeysEnglish[line], 26,
+                                  Color::RGB(0xC9D3E3), TextAnchor::MiddleCenter, ui::kTop,
+                                  {0, -668.0f - 36.0f * float(line)}, {720, 34});
+        keys->wrap = false;
+        keys->resizeTextForBestFit = true;
+        keys->resizeTextMinSize = 16;
+        keys->resizeTextMaxSize = 26;
+        Tr(keys, kPauseKeysRomanian[line]);
+    }
     if (auto* t = volume->transform()->Find("ButtonVolumeLabel")) hud->volumeLabel = t->gameObject()->GetComponent<Text>();
     if (auto* t = music->transform()->Find("ButtonMusicLabel")) hud->musicLabel = t->gameObject()->GetComponent<Text>();
     panel->gameObject()->SetActive(false);
@@ -525,7 +531,25 @@ std::pair<std::string, std::string> LevelHud::EndTitle(EndReason reason) {
     }
 }
 
+void LevelHud::GodButton() {
+    CarController* car = CarController::instance.get();
+    const NewPlayer* p = NewPlayer::instance.get();
+    const bool noTimeLeft = car && !car->isGod && p && !(p->godMode > 0.0f);
+    if (noTimeLeft && godWindow && !car->hasDied && !car->isPaused) {
+        // Where a player looks for more: the offer of god time, over the waiting run.
+        if (bridge) bridge->PauseGame();
+        godWindow->SetActive(true);
+        godOfferOpen = true;
+        return;
+    }
+    if (bridge) bridge->ToggleGod();
+}
+
 void LevelHud::Update() {
+    if (godOfferOpen && godWindow && !godWindow->activeSelf()) {
+        godOfferOpen = false;
+        if (bridge) bridge->ResumeGame();
+    }
     // The game-over title: why this run ended; a revive puts the plain title back.
     if (auto* title = dynamic_cast<TranslatableText*>(deathTitle.get())) {
         const EndReason reason = ReasonOfCar();
@@ -613,6 +637,10 @@ GameObject* BuildLevelHud() {
     BuildGameUI(canvas->transform(), hud);
     BuildPauseUI(canvas->transform(), hud);
     BuildDeathUI(canvas->transform(), hud);
+    {
+        GarageWidgets widgets;
+        hud->godWindow = BuildGodWindow(canvas->transform(), widgets)->gameObject();
+    }
     return root;
 }
 

@@ -56,6 +56,12 @@ class LevelHud : public Component {
     // The title for a reason in English and Romanian ("RUN OVER" when there is none).
     static std::pair<std::string, std::string> EndTitle(EndReason reason);
 
+    // The god-mode offer (a BuyGodWindow): opened by the god-mode button when no god time is left;
+    // the run waits while it is up.
+    Ref<GameObject> godWindow;
+    bool godOfferOpen = false;
+    void GodButton();
+
     void Update() override;
 
     // The pause button: pause the run and swap the controls for the pause window.

@@ -115,6 +115,27 @@ TEST_F(LevelHudTest, PowerUpButtonsReachTheCar) {
     EXPECT_FALSE(car->isGod);
 }
 
+// With no god time left the god-mode button offers more; the run waits under the offer and goes
+// on when it is answered.
+TEST_F(LevelHudTest, GodButtonWithNoTimeLeftOffersMoreWhileTheRunWaits) {
+    player->DebitGodMode(1000.0f);
+    ASSERT_FALSE(player->godMode > 0.0f);
+    EXPECT_FALSE(GameObject::Find("BuyGodWindow"));
+    Tap("ButtonGodMode");
+    EXPECT_FALSE(car->isGod);
+    ASSERT_TRUE(GameObject::Find("BuyGodWindow"));
+    EXPECT_TRUE(car->isPaused);
+    Tap("BuyGodWindowCancel");
+    for (int i = 0; i < 3; ++i) engine->Tick(1.0 / 60.0);
+    EXPECT_FALSE(GameObject::Find("BuyGodWindow"));
+    EXPECT_FALSE(car->isPaused);
+    // With time on the profile the same button switches god mode on, as before.
+    player->CreditGodMode(3.0f);
+    Tap("ButtonGodMode");
+    EXPECT_TRUE(car->isGod);
+    EXPECT_FALSE(GameObject::Find("BuyGodWindow"));
+}
+
 TEST_F(LevelHudTest, PauseWindowComesAndGoesAndTheRunCarriesOn) {
     Tap("ButtonPause");
     EXPECT_TRUE(car->isPaused);

@@ -81,7 +81,8 @@ wait-scene 2 20
 wait 1
 tap ButtonPause
 wait 0.5
-expect-text PauseKeys Keys: Right/Up gas · Left/Down brake · B boost · G god mode · P pause · Esc back
+expect-text PauseKeys Keys: Right/Up gas · Left/Down brake · B boost
+expect-text PauseKeys2 G god mode · P pause · Esc back
 tap ButtonResume
 wait 0.5
 drive 6

@@ -53,12 +53,14 @@ TEST(SoundMix, ABadFileIsRefusedNamingTheField) {
     const Case cases[] = {
         {"a gain above 1", "\"Coin\", \"volume\": 0.55", "\"Coin\", \"volume\": 1.5", "level[0].volume"},
         {"a clip the bank has not", "\"clip\": \"Fuel\"", "\"clip\": \"Tuba\"", "level[1].clip"},
-        {"a sound the level plays is missing", "\"name\": \"DriverCrack\"", "\"name\": \"Crack\"", "DriverCrack"},
+        {"a sound the level plays is missing", "\"name\": \"DriverCrack\"", "\"name\": \"Crack\"",
+         "DriverCrack"},
         {"a name twice", "\"name\": \"Slide\"", "\"name\": \"Dust\"", "listed twice"},
         {"a misspelt field", "\"engineLoad\"", "\"engineLoud\"", "engineLoud"},
-        {"a pitch out of range", "\"clip\": \"Skid\", \"volume\": 0.45", "\"clip\": \"Skid\", \"volume\": 0.45, \"pitch\": 9",
-         "level[8].pitch"},
-        {"no engine entry", "\"engine\": {\"clip\": \"EngineHum\", \"volume\": 0.35},", "", "engine is missing"},
+        {"a pitch out of range", "\"clip\": \"Skid\", \"volume\": 0.45",
+         "\"clip\": \"Skid\", \"volume\": 0.45, \"pitch\": 9", "level[8].pitch"},
+        {"no engine entry", "\"engine\": {\"clip\": \"EngineHum\", \"volume\": 0.35},", "",
+         "engine is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,8 +78,16 @@ TEST(CountUp, CountersReadWithTheirGroupingOnly) {
         const char* text;
         long long want;  // -1: not a count
     };
-    const Case cases[] = {{"0", 0},         {"1 234", 1234}, {"1,234", 1234}, {"12\xC2\xA0" "500", 12500},
-                          {"5.00s", -1},     {"", -1},        {"-40", -1},      {"1234567890123456", -1}};
+    const Case cases[] = {{"0", 0},
+                          {"1 234", 1234},
+                          {"1,234", 1234},
+                          {"12\xC2\xA0"
+                           "500",
+                           12500},
+                          {"5.00s", -1},
+                          {"", -1},
+                          {"-40", -1},
+                          {"1234567890123456", -1}};
     for (const Case& c : cases) {
         auto v = CountUpText::ParseCount(c.text);
         if (c.want < 0)
@@ -111,7 +121,7 @@ TEST(CountUp, ALargerTotalTicksUpWithAPlusAndASmallerOneShowsAtOnce) {
     }
     EXPECT_EQ(t->text, "150");
     EXPECT_FALSE(GameObject::Find("CoinsPlus"));  // the "+N" has gone
-    t->text = "20";  // a purchase elsewhere: no counting down
+    t->text = "20";                               // a purchase elsewhere: no counting down
     engine.Tick(1.0 / 60);
     EXPECT_EQ(t->text, "20");
 }

@@ -46,7 +46,8 @@ bool Inside(const Rect& inner, const Rect& outer) {
 // past the view's edge).
 bool IsPeek(const Rect& full, const Rect& visible) {
     const float kPeek = 0.5f;
-    return visible.width <= full.width * kPeek + kTolerance || visible.height <= full.height * kPeek + kTolerance;
+    return visible.width <= full.width * kPeek + kTolerance ||
+           visible.height <= full.height * kPeek + kTolerance;
 }
 
 std::string Box(const Rect& r) {
@@ -124,8 +125,8 @@ Report CheckScreen() {
             // A control laid on another one whole (a price tag on its tile's card) is one piece;
             // controls that cover each other in part are what a finger cannot tell apart.
             if (Overlap(a.box, b.box) && !Inside(a.box, b.box) && !Inside(b.box, a.box))
-                report.problems.push_back(fmt::format("'{}' {} overlaps '{}' {}", a.go->name, Box(a.box),
-                                                      b.go->name, Box(b.box)));
+                report.problems.push_back(
+                    fmt::format("'{}' {} overlaps '{}' {}", a.go->name, Box(a.box), b.go->name, Box(b.box)));
         }
 
     // Texts a player can see: drawn, and not under something else that takes the taps there
@@ -144,14 +145,14 @@ Report CheckScreen() {
                              orderOf(top->gameObject()) > orderOf(n.go);
         if (covered) continue;
         if (!fit.fits)
-            report.problems.push_back(fmt::format("text '{}' (\"{}\") does not fit its box {}", n.go->name, t->text,
-                                                  Box(BoundsOf(n.toScreen, n.localRect))));
+            report.problems.push_back(fmt::format("text '{}' (\"{}\") does not fit its box {}", n.go->name,
+                                                  t->text, Box(BoundsOf(n.toScreen, n.localRect))));
         for (const Live& l : live) {
             if (IsAncestor(l.go, n.go) || IsAncestor(n.go, l.go)) continue;
             if (l.clip && IsPeek(l.full, l.box)) continue;  // a neighbour's edge under the arrows
             if (Overlap(ink, l.box) && !Inside(ink, l.box))
-                report.problems.push_back(fmt::format("text '{}' (\"{}\") {} runs onto '{}' {}", n.go->name, t->text,
-                                                      Box(ink), l.go->name, Box(l.box)));
+                report.problems.push_back(fmt::format("text '{}' (\"{}\") {} runs onto '{}' {}", n.go->name,
+                                                      t->text, Box(ink), l.go->name, Box(l.box)));
         }
     }
     return report;

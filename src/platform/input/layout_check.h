@@ -21,8 +21,8 @@ struct Control {
 };
 
 struct Report {
-    std::vector<Control> controls;       // the reachable ones
-    std::vector<std::string> problems;   // one line each, naming the objects
+    std::vector<Control> controls;      // the reachable ones
+    std::vector<std::string> problems;  // one line each, naming the objects
 };
 
 // Pixels of overlap (each way) that still count as touching, not overlapping.

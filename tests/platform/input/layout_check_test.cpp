@@ -22,16 +22,18 @@ struct Screen {
         engine.AdoptSystem(std::make_unique<Input>());
         canvas = ui::CreateCanvas("Canvas");
     }
-    Button* Add(const std::string& name, Vector2 pos, Vector2 size = {200, 100}, Transform* parent = nullptr) {
-        return ui::MakeButton(parent ? parent : canvas->transform(), name, "", Color::white(), ui::kBottomLeft, pos,
-                              size);
+    Button* Add(const std::string& name, Vector2 pos, Vector2 size = {200, 100},
+                Transform* parent = nullptr) {
+        return ui::MakeButton(parent ? parent : canvas->transform(), name, "", Color::white(),
+                              ui::kBottomLeft, pos, size);
     }
     std::vector<std::string> Problems() { return layout_check::CheckScreen().problems; }
 };
 
 bool Mentions(const std::vector<std::string>& problems, const std::string& a, const std::string& b = {}) {
     for (const auto& p : problems)
-        if (p.find("'" + a + "'") != std::string::npos && (b.empty() || p.find("'" + b + "'") != std::string::npos))
+        if (p.find("'" + a + "'") != std::string::npos &&
+            (b.empty() || p.find("'" + b + "'") != std::string::npos))
             return true;
     return false;
 }
@@ -46,10 +48,18 @@ struct Case {
 
 TEST(LayoutCheck, FindsOverlapsOffScreenControlsAndTextsThatDoNotFit) {
     const Case cases[] = {
-        {"two controls side by side", [](Screen& s) { s.Add("A", {100, 100}); s.Add("B", {320, 100}); }, nullptr,
-         nullptr},
+        {"two controls side by side",
+         [](Screen& s) {
+             s.Add("A", {100, 100});
+             s.Add("B", {320, 100});
+         },
+         nullptr, nullptr},
         {"two controls covering each other in part",
-         [](Screen& s) { s.Add("A", {100, 100}); s.Add("B", {250, 150}); }, "A", "B"},
+         [](Screen& s) {
+             s.Add("A", {100, 100});
+             s.Add("B", {250, 150});
+         },
+         "A", "B"},
         {"a price tag laid whole on its card",
          [](Screen& s) {
              Button* card = s.Add("Card", {100, 100}, {600, 400});
@@ -57,7 +67,11 @@ TEST(LayoutCheck, FindsOverlapsOffScreenControlsAndTextsThatDoNotFit) {
              s.Add("Loose", {800, 100});
          },
          nullptr, nullptr},
-        {"a control past the right edge", [](Screen& s) { s.Add("Edge", {1800, 100}); }, "Edge", nullptr},
+        {"a control past the right edge",
+         [](Screen& s) {
+             s.Add("Edge", {1800, 100});
+         },
+         "Edge", nullptr},
         {"a control behind a window's dimming is not looked at",
          [](Screen& s) {
              s.Add("A", {100, 100});
@@ -70,15 +84,17 @@ TEST(LayoutCheck, FindsOverlapsOffScreenControlsAndTextsThatDoNotFit) {
          nullptr, nullptr},
         {"a label too long for its box",
          [](Screen& s) {
-             Text* t = ui::MakeText(s.canvas->transform(), "Long", "A label far too long for this", 40,
-                                    Color::white(), TextAnchor::MiddleLeft, ui::kBottomLeft, {100, 600}, {200, 50});
+             Text* t =
+                 ui::MakeText(s.canvas->transform(), "Long", "A label far too long for this", 40,
+                              Color::white(), TextAnchor::MiddleLeft, ui::kBottomLeft, {100, 600}, {200, 50});
              t->wrap = false;
          },
          "Long", nullptr},
         {"the same label allowed to shrink to fit",
          [](Screen& s) {
-             Text* t = ui::MakeText(s.canvas->transform(), "Long", "A label far too long for this", 40,
-                                    Color::white(), TextAnchor::MiddleLeft, ui::kBottomLeft, {100, 600}, {400, 50});
+             Text* t =
+                 ui::MakeText(s.canvas->transform(), "Long", "A label far too long for this", 40,
+                              Color::white(), TextAnchor::MiddleLeft, ui::kBottomLeft, {100, 600}, {400, 50});
              t->wrap = false;
              t->resizeTextForBestFit = true;
              t->resizeTextMinSize = 10;
@@ -94,11 +110,12 @@ TEST(LayoutCheck, FindsOverlapsOffScreenControlsAndTextsThatDoNotFit) {
          "Caption", "Button"},
         {"a label under a panel drawn over it is hidden, not a problem",
          [](Screen& s) {
-             Text* t = ui::MakeText(s.canvas->transform(), "Under", "A label far too long for this", 40,
-                                    Color::white(), TextAnchor::MiddleLeft, ui::kBottomLeft, {100, 600}, {200, 50});
+             Text* t =
+                 ui::MakeText(s.canvas->transform(), "Under", "A label far too long for this", 40,
+                              Color::white(), TextAnchor::MiddleLeft, ui::kBottomLeft, {100, 600}, {200, 50});
              t->wrap = false;
-             Image* panel = ui::MakeImage(s.canvas->transform(), "Panel", Color::white(), ui::kBottomLeft, {0, 400},
-                                          {900, 500});
+             Image* panel = ui::MakeImage(s.canvas->transform(), "Panel", Color::white(), ui::kBottomLeft,
+                                          {0, 400}, {900, 500});
              panel->raycastTarget = true;
          },
          nullptr, nullptr},
@@ -122,8 +139,8 @@ TEST(LayoutCheck, ACarouselNeighbourMayPeekInButAHalfCutPageMayNot) {
         SCOPED_TRACE(shown);
         Screen s;
         RectTransform* content = nullptr;
-        ScrollRect* view = ui::MakeScrollView(s.canvas->transform(), "View", Color(1, 1, 1, 0.01f), ui::kBottomLeft,
-                                              {100, 100}, {1000, 400}, &content);
+        ScrollRect* view = ui::MakeScrollView(s.canvas->transform(), "View", Color(1, 1, 1, 0.01f),
+                                              ui::kBottomLeft, {100, 100}, {1000, 400}, &content);
         view->vertical = false;
         content->Place(ui::kBottomLeft, {0, 0}, {2000, 400});
         s.Add("Page", {100, 50}, {700, 300}, content->transform());

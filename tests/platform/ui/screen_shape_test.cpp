@@ -15,7 +15,9 @@ TEST(ScreenShape, MinimumWidthShrinksEvenlyAndKeepsCirclesRound) {
         int w, h;
         float wantScale;
     };
-    const Case cases[] = {{800, 600, 800.0f / 1700}, {1024, 768, 1024.0f / 1700}, {1280, 720, 720.0f / 1080},
+    const Case cases[] = {{800, 600, 800.0f / 1700},
+                          {1024, 768, 1024.0f / 1700},
+                          {1280, 720, 720.0f / 1080},
                           {2400, 1080, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -59,8 +61,10 @@ TEST(ScreenShape, InsetsLeaveTheRestAndShrinkWhenTooLittleIsLeft) {
         const float banner = c.bannerPx;
         insets->bottom = [banner] { return banner; };
         insets->minimumSize = c.minimum;
-        Image* play = ui::MakeImage(root->transform(), "Play", Color::white(), ui::kBottomRight, {-30, 40}, {590, 150});
-        Image* top = ui::MakeImage(root->transform(), "Top", Color::white(), ui::kTopLeft, {30, -24}, {300, 84});
+        Image* play =
+            ui::MakeImage(root->transform(), "Play", Color::white(), ui::kBottomRight, {-30, 40}, {590, 150});
+        Image* top =
+            ui::MakeImage(root->transform(), "Top", Color::white(), ui::kTopLeft, {30, -24}, {300, 84});
         Canvas::ForceUpdateCanvases();
         Rect p = ui::RectOf(play->gameObject())->screenRect();
         Rect t = ui::RectOf(top->gameObject())->screenRect();
