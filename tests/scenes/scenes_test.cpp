@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "content/garage_scene.h"
 #include "content/startup_scene.h"
@@ -79,7 +80,11 @@ class ScenesTest : public ::testing::Test {
     int Scene() { return SceneManager::GetActiveScene().buildIndex; }
     // Ticks until `index` is the active scene or `limit` seconds have gone.
     void RunUntilScene(int index, float limit) {
-        for (float t = 0; t < limit && Scene() != index; t += 0.02f) engine->Tick(0.02f);
+        // The services answer on their own threads: give them wall-clock time between frames too.
+        for (float t = 0; t < limit && Scene() != index; t += 0.02f) {
+            engine->Tick(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     bool Shown(const std::string& name) { return GameObject::Find(name) != nullptr; }
     void Tap(const std::string& name) {
