@@ -52,8 +52,13 @@ World& Get() {
     static World* w = [] {
         rov::cloud::SetLogQuiet(true);
         auto* world = new World;
-        const auto dir = std::filesystem::temp_directory_path() / ("rovanta-server-fuzz-" + std::to_string(getpid()));
+        // A scratch folder of this run, removed at exit (run.sh starts the fuzzer in the checkout).
+        static const auto dir = std::filesystem::absolute("build/fuzz/server-scratch-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
         world->storage = rov::cloud::OpenSqliteStorage((dir / "cloud.sqlite").string(), 4);
         rov::cloud::Config config;
         config.registrationsPerAddress = 0;

@@ -355,7 +355,11 @@ void FrontServer::WidenBacklog(int backlog) {
 }
 
 bool FrontServer::Busy() const {
-    return slotWaiters_ > 0 || counter_.Open() >= std::max(1, limits_.maxConnections * 3 / 4);
+    {
+        std::lock_guard lock(slotMutex_);
+        if (slotWaiters_ > 0) return true;
+    }
+    return counter_.Open() >= std::max(1, limits_.maxConnections * 3 / 4);
 }
 
 void FrontServer::AcquireSlot() {

@@ -97,7 +97,7 @@ class FrontServer : public httplib::Server {
     FrontLimits limits_;
     BodyLimitFn bodyLimit_;
     ConnectionCounter counter_;
-    std::mutex slotMutex_;
+    mutable std::mutex slotMutex_;
     std::condition_variable slotFree_;
     int slotsInUse_ = 0;
     int slotWaiters_ = 0;

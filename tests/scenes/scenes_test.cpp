@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "content/garage_scene.h"
 #include "content/startup_scene.h"

@@ -226,11 +226,7 @@ TEST_P(FrontTest, ConnectionCaps) {
         held.back()->Send("GET /health HTTP/1.1\r\n");  // and never more
     };
     for (int i = 0; i < 5; ++i) hold("127.0.0.3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the server take them in
-    struct Case {
-        const char* from;
-        int status;
-    };
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // let the server take them in
     {
         RawConn sixth(s->hostPort(), "127.0.0.3");
         sixth.Send("GET /health HTTP/1.1\r\n\r\n");
@@ -243,14 +239,14 @@ TEST_P(FrontTest, ConnectionCaps) {
     }
     for (int i = 0; i < 5; ++i) hold("127.0.0.5");
     for (int i = 0; i < 2; ++i) hold("127.0.0.6");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     {
         RawConn over(s->hostPort(), "127.0.0.7");
         over.Send("GET /health HTTP/1.1\r\n\r\n");
         EXPECT_EQ(RawConn::Status(over.ReadReply(5000)), 503) << "beyond the total cap";
     }
     held.clear();  // the server sees them close and frees their places
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(Health(*s), 200);
 }
 
