@@ -319,7 +319,14 @@ void PhysicsWorld::RemovePairAt(size_t i) {
     pairIndex_.erase(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
     std::shared_ptr<Pair> gone = std::move(pairs_[i]);
     pairs_.erase(pairs_.begin() + static_cast<long>(i));
-    // Kept for the next pair unless a delivery still holds it; a record as new, lists emptied.
+    if (gone.use_count() == 1)
+        Recycle(std::move(gone));
+    else if (retiring_.size() < 256)
+        retiring_.push_back(std::move(gone));  // a report still holds it: recycled after delivery
+}
+
+void PhysicsWorld::Recycle(std::shared_ptr<Pair> gone) {
+    // Kept for the next pair unless someone still holds it; a record as new, lists emptied.
     if (gone.use_count() == 1 && pairPool_.size() < 256) {
         Pair& p = *gone;
         p.a = nullptr;
@@ -658,6 +665,9 @@ void PhysicsWorld::DispatchContacts() {
     for (const Delivery& d : out) Deliver(d);
     out.clear();
     if (deliveries_.capacity() < out.capacity()) deliveries_ = std::move(out);
+    // Pairs that ended while their reports were out can be reused now that nobody holds them.
+    for (auto& p : retiring_) Recycle(std::move(p));
+    retiring_.clear();
 }
 
 namespace {

@@ -159,7 +159,8 @@ class PhysicsWorld : public System {
     std::vector<Ref<Collider2D>> pendingColliders_;
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<std::shared_ptr<Pair>> pairs_;
-    std::vector<std::shared_ptr<Pair>> pairPool_;
+    std::vector<std::shared_ptr<Pair>> pairPool_, retiring_;
+    void Recycle(std::shared_ptr<Pair> pair);
     std::vector<Delivery> deliveries_;
     std::vector<Ref<Component>> receivers_;
     Collision2D collision_;
