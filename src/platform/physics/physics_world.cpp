@@ -126,7 +126,15 @@ class PhysicsWorld::Listener : public b2ContactListener {
             np->rb = cb;
             np->trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
             p = np.get();
-            w_.pairIndex_[KeyOf(ca, cb)] = p;
+            if (!w_.indexNodes_.empty()) {  // an index entry of an ended pair, reused
+                auto node = std::move(w_.indexNodes_.back());
+                w_.indexNodes_.pop_back();
+                node.key() = KeyOf(ca, cb);
+                node.mapped() = p;
+                w_.pairIndex_.insert(std::move(node));
+            } else {
+                w_.pairIndex_[KeyOf(ca, cb)] = p;
+            }
             w_.pairs_.push_back(std::move(np));
         }
         p->contacts.push_back(c);
@@ -316,7 +324,8 @@ PhysicsWorld::Pair* PhysicsWorld::FindPair(const Collider2D* a, const Collider2D
 }
 
 void PhysicsWorld::RemovePairAt(size_t i) {
-    pairIndex_.erase(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
+    auto node = pairIndex_.extract(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
+    if (!node.empty() && indexNodes_.size() < 256) indexNodes_.push_back(std::move(node));
     std::shared_ptr<Pair> gone = std::move(pairs_[i]);
     pairs_.erase(pairs_.begin() + static_cast<long>(i));
     if (gone.use_count() == 1)

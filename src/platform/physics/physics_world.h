@@ -166,6 +166,7 @@ class PhysicsWorld : public System {
     Collision2D collision_;
     bool delivering_ = false;
     std::unordered_map<PairKey, Pair*, PairKeyHash> pairIndex_;
+    std::vector<std::unordered_map<PairKey, Pair*, PairKeyHash>::node_type> indexNodes_;
     std::unordered_map<PairKey, int, PairKeyHash> ignored_;
     std::vector<BodySlot*> scratchSlots_;
     struct WriteOrder {
