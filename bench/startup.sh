@@ -17,7 +17,7 @@ seconds() {  # wall time of one run, in seconds
     t0=$(date +%s.%N)
     "$@" >/dev/null 2>&1 || { echo "run failed: $*" >&2; exit 1; }
     t1=$(date +%s.%N)
-    echo "$t1 - $t0" | bc -l
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }'
 }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -31,5 +31,6 @@ bare=$(median <"$work/b")
 cold=$(median <"$work/c")
 warm=$(median <"$work/w")
 printf 'bare demo scene  %.3f s\n' "$bare"
-printf 'garage, cold     %.3f s  (%.1fx bare)  goal <= 1.0 s\n' "$cold" "$(echo "$cold / $bare" | bc -l)"
-printf 'garage, warm     %.3f s  (%.1fx bare)  goal <= 0.3 s\n' "$warm" "$(echo "$warm / $bare" | bc -l)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+printf 'garage, cold     %.3f s  (%sx bare)  goal <= 1.0 s\n' "$cold" "$(ratio "$cold" "$bare")"
+printf 'garage, warm     %.3f s  (%sx bare)  goal <= 0.3 s\n' "$warm" "$(ratio "$warm" "$bare")"

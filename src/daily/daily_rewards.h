@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+#include <fmt/format.h>
 #include <vector>
 
 #include "online/connection_manager.h"
@@ -196,12 +198,10 @@ std::string DailyRewardsCore<T>::GetFormattedTime(DateTicks span) {
     const long long hours = duration_cast<std::chrono::hours>(span).count() % 24;
     const long long minutes = duration_cast<std::chrono::minutes>(span).count() % 60;
     const long long seconds = duration_cast<std::chrono::seconds>(span).count() % 60;
-    auto d2 = [](long long v) {
-        std::string s = std::to_string(v < 0 ? -v : v);
-        if (s.size() < 2) s.insert(0, "0");
-        return v < 0 ? "-" + s : s;
-    };
-    return d2(hours) + ":" + d2(minutes) + ":" + d2(seconds);
+    // Two digits at least, the sign in front. Formatted with fmt rather than by inserting into and
+    // adding std::strings: at -O3 GCC 12 wrongly flags those under -Wrestrict (GCC bug 105329).
+    auto d2 = [](long long v) { return fmt::format("{}{:02}", v < 0 ? "-" : "", v < 0 ? -v : v); };
+    return fmt::format("{}:{}:{}", d2(hours), d2(minutes), d2(seconds));
 }
 
 }  // namespace rov

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "platform/ui/text.h"
 #include "profile/new_player.h"
 
@@ -30,7 +32,9 @@ std::string FormatSeconds(float seconds, char decimalSeparator) {
     const long long hundredths = static_cast<long long>(std::fabs(scaled));
     std::string frac = std::to_string(hundredths % 100);
     if (frac.size() < 2) frac = "0" + frac;
-    return (negative ? "-" : "") + std::to_string(hundredths / 100) + decimalSeparator + frac + "s";
+    // fmt rather than "-" + std::string: at -O3 GCC 12 flags that concatenation's inlined memcpy
+    // under -Wrestrict, wrongly (GCC bug 105329).
+    return fmt::format("{}{}{}{}s", negative ? "-" : "", hundredths / 100, decimalSeparator, frac);
 }
 
 char DecimalSeparatorOfLocale(const std::string& locale) {

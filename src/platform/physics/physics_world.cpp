@@ -126,7 +126,15 @@ class PhysicsWorld::Listener : public b2ContactListener {
             np->rb = cb;
             np->trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
             p = np.get();
-            w_.pairIndex_[KeyOf(ca, cb)] = p;
+            if (!w_.indexNodes_.empty()) {  // an index entry of an ended pair, reused
+                auto node = std::move(w_.indexNodes_.back());
+                w_.indexNodes_.pop_back();
+                node.key() = KeyOf(ca, cb);
+                node.mapped() = p;
+                w_.pairIndex_.insert(std::move(node));
+            } else {
+                w_.pairIndex_[KeyOf(ca, cb)] = p;
+            }
             w_.pairs_.push_back(std::move(np));
         }
         p->contacts.push_back(c);
@@ -316,10 +324,18 @@ PhysicsWorld::Pair* PhysicsWorld::FindPair(const Collider2D* a, const Collider2D
 }
 
 void PhysicsWorld::RemovePairAt(size_t i) {
-    pairIndex_.erase(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
+    auto node = pairIndex_.extract(KeyOf(pairs_[i]->ra, pairs_[i]->rb));
+    if (!node.empty() && indexNodes_.size() < 256) indexNodes_.push_back(std::move(node));
     std::shared_ptr<Pair> gone = std::move(pairs_[i]);
     pairs_.erase(pairs_.begin() + static_cast<long>(i));
-    // Kept for the next pair unless a delivery still holds it; a record as new, lists emptied.
+    if (gone.use_count() == 1)
+        Recycle(std::move(gone));
+    else if (retiring_.size() < 256)
+        retiring_.push_back(std::move(gone));  // a report still holds it: recycled after delivery
+}
+
+void PhysicsWorld::Recycle(std::shared_ptr<Pair> gone) {
+    // Kept for the next pair unless someone still holds it; a record as new, lists emptied.
     if (gone.use_count() == 1 && pairPool_.size() < 256) {
         Pair& p = *gone;
         p.a = nullptr;
@@ -658,6 +674,9 @@ void PhysicsWorld::DispatchContacts() {
     for (const Delivery& d : out) Deliver(d);
     out.clear();
     if (deliveries_.capacity() < out.capacity()) deliveries_ = std::move(out);
+    // Pairs that ended while their reports were out can be reused now that nobody holds them.
+    for (auto& p : retiring_) Recycle(std::move(p));
+    retiring_.clear();
 }
 
 namespace {

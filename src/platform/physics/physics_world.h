@@ -159,12 +159,14 @@ class PhysicsWorld : public System {
     std::vector<Ref<Collider2D>> pendingColliders_;
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<std::shared_ptr<Pair>> pairs_;
-    std::vector<std::shared_ptr<Pair>> pairPool_;
+    std::vector<std::shared_ptr<Pair>> pairPool_, retiring_;
+    void Recycle(std::shared_ptr<Pair> pair);
     std::vector<Delivery> deliveries_;
     std::vector<Ref<Component>> receivers_;
     Collision2D collision_;
     bool delivering_ = false;
     std::unordered_map<PairKey, Pair*, PairKeyHash> pairIndex_;
+    std::vector<std::unordered_map<PairKey, Pair*, PairKeyHash>::node_type> indexNodes_;
     std::unordered_map<PairKey, int, PairKeyHash> ignored_;
     std::vector<BodySlot*> scratchSlots_;
     struct WriteOrder {
