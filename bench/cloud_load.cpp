@@ -153,10 +153,12 @@ Figures SqliteFloor(const std::string& path, int clients, int requests) {
             sqlite3_finalize(st);
             return done;
         };
-        ok = ok && run("DELETE FROM db_nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)", {row, row + "/", row + "0"});
+        ok = ok && run("DELETE FROM db_nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+                       {row, row + "/", row + "0"});
         ok = ok && run("DELETE FROM db_nodes WHERE path = ?1", {std::string("users")});
         ok = ok && run("DELETE FROM db_nodes WHERE path = ?1", {row.substr(0, row.rfind('/'))});
-        for (const auto& [p, v] : leaves) ok = ok && run("INSERT INTO db_nodes(path, value) VALUES(?1, ?2)", {p, v});
+        for (const auto& [p, v] : leaves)
+            ok = ok && run("INSERT INTO db_nodes(path, value) VALUES(?1, ?2)", {p, v});
         ok = SqliteExec(db, ok ? "COMMIT" : "ROLLBACK") && ok;
         return ok ? 200 : 500;
     });
@@ -168,7 +170,9 @@ Figures SqliteFloor(const std::string& path, int clients, int requests) {
 Figures PostgresFloor(const std::string& conninfo, int clients, int requests) {
     std::vector<PGconn*> conns(static_cast<std::size_t>(clients));
     for (auto& c : conns) c = PQconnectdb(conninfo.c_str());
-    PQclear(PQexec(conns[0], "CREATE TABLE IF NOT EXISTS db_nodes(path TEXT COLLATE \"C\" PRIMARY KEY, value TEXT NOT NULL)"));
+    PQclear(PQexec(
+        conns[0],
+        "CREATE TABLE IF NOT EXISTS db_nodes(path TEXT COLLATE \"C\" PRIMARY KEY, value TEXT NOT NULL)"));
     Figures f = Measure(clients, requests, [&](Http&, int c, int i) -> long {
         PGconn* db = conns[static_cast<std::size_t>(c)];
         std::string row;
@@ -176,14 +180,15 @@ Figures PostgresFloor(const std::string& conninfo, int clients, int requests) {
         auto run = [&](const char* sql, std::vector<std::string> binds) {
             std::vector<const char*> values;
             for (const auto& b : binds) values.push_back(b.c_str());
-            PGresult* r = PQexecParams(db, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                       nullptr, 0);
+            PGresult* r = PQexecParams(db, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                                       nullptr, nullptr, 0);
             const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
             PQclear(r);
             return ok;
         };
         bool ok = run("BEGIN", {});
-        ok = ok && run("DELETE FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) OR path = ANY($4::text[])",
+        ok = ok && run("DELETE FROM db_nodes WHERE path = $1 OR (path >= $2 AND path < $3) OR path = "
+                       "ANY($4::text[])",
                        {row, row + "/", row + "0", "{users," + row.substr(0, row.rfind('/')) + "}"});
         ok = ok && run("INSERT INTO db_nodes(path, value) VALUES ($1, $2), ($3, $4)",
                        {leaves[0].first, leaves[0].second, leaves[1].first, leaves[1].second});
@@ -195,11 +200,13 @@ Figures PostgresFloor(const std::string& conninfo, int clients, int requests) {
 }
 
 // Returns the score-row figures of the setup (requests 0 when it did not run).
-Figures RunSetup(const std::string& name, const std::string& db, int servers, const Options& o, TempDir& dir) {
+Figures RunSetup(const std::string& name, const std::string& db, int servers, const Options& o,
+                 TempDir& dir) {
     // Registrations come from one address here, far beyond the limit meant for players.
     // ROVANTA_LOAD_CONFIG replaces the config (e.g. to compare with an older server).
     const char* config = std::getenv("ROVANTA_LOAD_CONFIG");
-    WriteFile(dir / "config.json", config ? config : R"({"workerThreads": 40, "registrationsPerAddress": 0})");
+    WriteFile(dir / "config.json",
+              config ? config : R"({"workerThreads": 40, "registrationsPerAddress": 0})");
     std::vector<std::unique_ptr<ServerProcess>> procs;
     for (int i = 0; i < servers; ++i) {
         auto s = std::make_unique<ServerProcess>();
@@ -310,13 +317,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
-            const std::string name = servers == 1 ? "PostgreSQL, 1 server" : "PostgreSQL, 2 servers sharing it";
+            const std::string name =
+                servers == 1 ? "PostgreSQL, 1 server" : "PostgreSQL, 2 servers sharing it";
             Figures served = RunSetup(name, db, servers, o, dir);
             ok = served.requests > 0 && ok;
             if (served.requests == 0) continue;
             if (floor.requests > 0) PrintFloor(name, floor, served);
             const double rate = served.requests / served.seconds;
-            if (servers == 1) oneServer = rate;
+            if (servers == 1)
+                oneServer = rate;
             else if (oneServer > 0)
                 std::printf("%-34s %-16s 2 servers / 1 server %.2fx (%u cores)\n", "PostgreSQL", "scaling",
                             rate / oneServer, std::thread::hardware_concurrency());

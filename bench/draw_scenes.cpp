@@ -24,7 +24,8 @@ struct Drawn {
     Engine engine;
     std::unique_ptr<Renderer> renderer;
     Drawn(Scene scene, int w, int h) {
-        dir = (std::filesystem::temp_directory_path() / ("rovanta-bench-draw-" + std::to_string(scene))).string();
+        dir = (std::filesystem::temp_directory_path() / ("rovanta-bench-draw-" + std::to_string(scene)))
+                  .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         Application::persistentDataPath = dir;
@@ -42,7 +43,8 @@ struct Drawn {
             go->AddComponent<Camera>();
         } else if (scene == kGarage) {
             content::StartFirstScene({});
-            for (int i = 0; i < 1200 && SceneManager::GetActiveScene().buildIndex != 1; ++i) engine.Tick(1.0 / 60);
+            for (int i = 0; i < 1200 && SceneManager::GetActiveScene().buildIndex != 1; ++i)
+                engine.Tick(1.0 / 60);
             for (int i = 0; i < 150; ++i) engine.Tick(1.0 / 60);  // the opening overlay goes
         } else {
             content::LaunchOptions launch;
@@ -64,7 +66,8 @@ struct Drawn {
 
 // Args: scene (0 clear+present, 1 garage, 2 level 1), width, height.
 void BM_DrawnFrame(benchmark::State& state) {
-    Drawn d(static_cast<Scene>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    Drawn d(static_cast<Scene>(state.range(0)), static_cast<int>(state.range(1)),
+            static_cast<int>(state.range(2)));
     for (auto _ : state) d.engine.Tick(1.0 / 60);
     state.counters["scene"] = static_cast<double>(SceneManager::GetActiveScene().buildIndex);
 }

@@ -36,10 +36,18 @@ void* operator new[](std::size_t n) {
 // a replacement from a mismatch here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 using namespace rov;
@@ -86,7 +94,8 @@ struct Level {
         if (CarController* car = CarController::instance.get()) {
             DrivePedals p = DecideDrive(*car, gas);
             if (p.gas != gas) {
-                if (p.gas) car->IsDriving();
+                if (p.gas)
+                    car->IsDriving();
                 else {
                     car->StopDriving();
                     car->IsNeutral();
@@ -122,7 +131,8 @@ void BM_SteadyLevelFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     // Terrain and pickups are built every 0.2 s; the frames between are the steady ones.
     state.counters["zero_alloc_frames_%"] = 100.0 * static_cast<double>(quietFrames) / frames;
-    if (CarController* car = CarController::instance.get()) state.counters["x"] = car->transform()->position().x;
+    if (CarController* car = CarController::instance.get())
+        state.counters["x"] = car->transform()->position().x;
 }
 BENCHMARK(BM_SteadyLevelFrame)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 6, 8}})

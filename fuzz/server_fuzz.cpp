@@ -31,7 +31,8 @@ struct World {
 };
 
 std::string Post(FrontServer& s, const std::string& path, const std::string& body) {
-    std::string req = "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+    std::string req = "POST " + path +
+                      " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                       std::to_string(body.size()) + "\r\n\r\n" + body;
     std::string reply = s.ProcessBuffered(req, "127.0.0.1");
     auto at = reply.find("\r\n\r\n");
@@ -42,7 +43,8 @@ std::string Post(FrontServer& s, const std::string& path, const std::string& bod
 std::pair<std::string, std::string> SignUp(FrontServer& s) {
     auto reg = nlohmann::json::parse(Post(s, "/games/register", "{}"));
     auto games = nlohmann::json::parse(
-        Post(s, "/games/signin", nlohmann::json{{"accountId", reg["accountId"]}, {"secret", reg["secret"]}}.dump()));
+        Post(s, "/games/signin",
+             nlohmann::json{{"accountId", reg["accountId"]}, {"secret", reg["secret"]}}.dump()));
     auto cloud = nlohmann::json::parse(
         Post(s, "/auth/signin", nlohmann::json{{"serverAuthCode", games["serverAuthCode"]}}.dump()));
     return {cloud["userId"].get<std::string>(), cloud["idToken"].get<std::string>()};
@@ -53,7 +55,8 @@ World& Get() {
         rov::cloud::SetLogQuiet(true);
         auto* world = new World;
         // A scratch folder of this run, removed at exit (run.sh starts the fuzzer in the checkout).
-        static const auto dir = std::filesystem::absolute("build/fuzz/server-scratch-" + std::to_string(getpid()));
+        static const auto dir =
+            std::filesystem::absolute("build/fuzz/server-scratch-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::atexit([] {
             std::error_code ec;
@@ -80,7 +83,8 @@ World& Get() {
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+        s.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -101,17 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The connection layer hands on exactly the announced body; a shorter input never completes.
     if (input.size() - head.size() < check.bodyBytes) return 0;
-    const std::string request =
-        rov::cloud::ForwardedHead(head) + input.substr(head.size(), static_cast<std::size_t>(check.bodyBytes));
+    const std::string request = rov::cloud::ForwardedHead(head) +
+                                input.substr(head.size(), static_cast<std::size_t>(check.bodyBytes));
     const std::string reply = w.server->ProcessBuffered(request, "127.0.0.1");
     if (reply.rfind("HTTP/1.1 ", 0) != 0 || reply.size() < 12) std::abort();
     const int status = std::atoi(reply.c_str() + 9);
     if (status >= 500) std::abort();
     // With A's token, a database read or any file access succeeds only inside A's own places
     // (targets with %-escapes are decoded by the server, so they are not judged here).
-    if (status == 200 && head.find(w.tokenA) != std::string::npos && check.target.find('%') == std::string::npos) {
+    if (status == 200 && head.find(w.tokenA) != std::string::npos &&
+        check.target.find('%') == std::string::npos) {
         const std::string& t = check.target;
-        if (check.method == "GET" && t.rfind("/db/", 0) == 0 && t.rfind("/db/users/RefDb/" + w.a, 0) != 0) std::abort();
+        if (check.method == "GET" && t.rfind("/db/", 0) == 0 && t.rfind("/db/users/RefDb/" + w.a, 0) != 0)
+            std::abort();
         if (t.rfind("/files/", 0) == 0 && t.rfind("/files/user/" + w.a + "/", 0) != 0) std::abort();
     }
     return 0;

@@ -63,13 +63,24 @@ std::optional<Config> ParseConfig(const std::string& text, std::string& error) {
         error = "config: not a JSON object";
         return std::nullopt;
     }
-    static const std::vector<std::string> known{"remoteConfig",       "authCodeSeconds", "tokenSeconds",
-                                                "clockOffsetSeconds", "operatorToken",   "achievements",
-                                                "workerThreads",   "requestMillis",   "keepAliveMillis",
-                                                "maxConnections",  "maxConnectionsPerAddress",
-                                                "maxHeaderCount",  "maxHeaderBytes",  "trustedProxies",
-                                                "registrationsPerAddress", "registrationWindowSeconds",
-                                                "maxScoreCoins",   "maxScoreDistance"};
+    static const std::vector<std::string> known{"remoteConfig",
+                                                "authCodeSeconds",
+                                                "tokenSeconds",
+                                                "clockOffsetSeconds",
+                                                "operatorToken",
+                                                "achievements",
+                                                "workerThreads",
+                                                "requestMillis",
+                                                "keepAliveMillis",
+                                                "maxConnections",
+                                                "maxConnectionsPerAddress",
+                                                "maxHeaderCount",
+                                                "maxHeaderBytes",
+                                                "trustedProxies",
+                                                "registrationsPerAddress",
+                                                "registrationWindowSeconds",
+                                                "maxScoreCoins",
+                                                "maxScoreDistance"};
     for (const auto& [key, value] : j.items()) {
         if (std::find(known.begin(), known.end(), key) == known.end()) {
             error = fmt::format("config: unknown key \"{}\"", key);
@@ -111,7 +122,8 @@ std::optional<Config> ParseConfig(const std::string& text, std::string& error) {
     }
     if (!ReadInt(j, "maxScoreCoins", 0, std::numeric_limits<std::int64_t>::max(), c.maxScoreCoins, error))
         return std::nullopt;
-    if (!ReadInt(j, "maxScoreDistance", 0, std::numeric_limits<std::int32_t>::max(), c.maxScoreDistance, error))
+    if (!ReadInt(j, "maxScoreDistance", 0, std::numeric_limits<std::int32_t>::max(), c.maxScoreDistance,
+                 error))
         return std::nullopt;
     if (j.contains("trustedProxies")) {
         const Json& t = j.at("trustedProxies");

@@ -21,10 +21,12 @@ namespace rov::cloud {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWriteMillis = 10000;  // a reply, or a refusal, must be taken within this
+constexpr int kWriteMillis = 10000;   // a reply, or a refusal, must be taken within this
 constexpr int kPollStepMillis = 100;  // idle waits look at the server's load this often
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -54,15 +56,24 @@ HeadCheck Fail(HeadCheck hc, int status, std::string error) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 400: return "Bad Request";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 417: return "Expectation Failed";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 503: return "Service Unavailable";
-        default: return "Error";
+        case 400:
+            return "Bad Request";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 417:
+            return "Expectation Failed";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Error";
     }
 }
 
@@ -228,9 +239,9 @@ HeadCheck CheckHead(std::string_view head, const FrontLimits& limits, const Body
     if (method.empty() || method.size() > 16 ||
         !std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return Fail(hc, 400, "malformed request method");
-    if (target.empty() || target.front() != '/' ||
-        !std::all_of(target.begin(), target.end(),
-                     [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7f; }))
+    if (target.empty() || target.front() != '/' || !std::all_of(target.begin(), target.end(), [](char c) {
+            return static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+        }))
         return Fail(hc, 400, "malformed request target");
     if (version != "HTTP/1.1" && version != "HTTP/1.0") return Fail(hc, 400, "only HTTP/1.0 and 1.1");
     hc.method = std::string(method);
@@ -259,7 +270,8 @@ HeadCheck CheckHead(std::string_view head, const FrontLimits& limits, const Body
             }))
             return Fail(hc, 400, "control character in a header value");
         if (EqualsNoCase(name, "Content-Length")) {
-            if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (value.empty() ||
+                !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return Fail(hc, 400, "Content-Length must be a whole number of bytes");
             std::uint64_t n = 0;
             bool over = false;
@@ -280,7 +292,8 @@ HeadCheck CheckHead(std::string_view head, const FrontLimits& limits, const Body
             hc.expectContinue = true;
         }
     }
-    if (transferEncoding && contentLength) return Fail(hc, 400, "Content-Length and Transfer-Encoding together");
+    if (transferEncoding && contentLength)
+        return Fail(hc, 400, "Content-Length and Transfer-Encoding together");
     if (transferEncoding) return Fail(hc, 411, "send the body with a Content-Length, not a transfer coding");
     const bool takesBody = method == "POST" || method == "PUT" || method == "PATCH";
     if (!contentLength && takesBody) return Fail(hc, 411, "Content-Length required");
@@ -288,8 +301,9 @@ HeadCheck CheckHead(std::string_view head, const FrontLimits& limits, const Body
     hc.bodyBytes = contentLength.value_or(0);
     if (huge || hc.bodyBytes > limit) {
         hc.expectContinue = false;
-        return Fail(hc, 413, limit == 0 ? std::string("this request takes no body")
-                                        : fmt::format("body larger than {} bytes", limit));
+        return Fail(hc, 413,
+                    limit == 0 ? std::string("this request takes no body")
+                               : fmt::format("body larger than {} bytes", limit));
     }
     return hc;
 }
@@ -436,8 +450,9 @@ bool FrontServer::process_and_close_socket(socket_t sock) {
                 gaveUp = true;
                 break;
             }
-            ReadResult r = ReadSome(sock, buffer, limits_.maxHeadBytes + 1 - buffer.size(),
-                                    std::min(deadline, Clock::now() + std::chrono::milliseconds(kPollStepMillis * 5)));
+            ReadResult r =
+                ReadSome(sock, buffer, limits_.maxHeadBytes + 1 - buffer.size(),
+                         std::min(deadline, Clock::now() + std::chrono::milliseconds(kPollStepMillis * 5)));
             if (r == ReadResult::Closed || !is_running()) {
                 gaveUp = true;
                 break;
@@ -461,14 +476,16 @@ bool FrontServer::process_and_close_socket(socket_t sock) {
             break;
         }
         if (hc.expectContinue && buffer.size() < hc.headBytes + hc.bodyBytes &&
-            !SendAll(sock, "HTTP/1.1 100 Continue\r\n\r\n", Clock::now() + std::chrono::milliseconds(kWriteMillis)))
+            !SendAll(sock, "HTTP/1.1 100 Continue\r\n\r\n",
+                     Clock::now() + std::chrono::milliseconds(kWriteMillis)))
             break;
 
         // The body, under the same deadline.
         const std::size_t total = hc.headBytes + static_cast<std::size_t>(hc.bodyBytes);
         while (buffer.size() < total && !gaveUp) {
-            ReadResult r = ReadSome(sock, buffer, total - buffer.size(),
-                                    std::min(deadline, Clock::now() + std::chrono::milliseconds(kPollStepMillis * 5)));
+            ReadResult r =
+                ReadSome(sock, buffer, total - buffer.size(),
+                         std::min(deadline, Clock::now() + std::chrono::milliseconds(kPollStepMillis * 5)));
             if (r == ReadResult::Closed || !is_running()) {
                 gaveUp = true;
             } else if (r == ReadResult::Timeout && Clock::now() >= deadline) {

@@ -23,9 +23,9 @@
 namespace rov::cloud {
 
 struct FrontLimits {
-    int requestMillis = 10000;    // the whole request, head and body, from its first byte
-    int keepAliveMillis = 2000;   // the wait for the next request on a kept-alive connection
-    int firstByteMillis = 10000;  // the wait for the first request of a new connection
+    int requestMillis = 10000;        // the whole request, head and body, from its first byte
+    int keepAliveMillis = 2000;       // the wait for the next request on a kept-alive connection
+    int firstByteMillis = 10000;      // the wait for the first request of a new connection
     std::size_t maxHeadBytes = 8192;  // request line and header lines together
     std::size_t maxHeaders = 64;
     int maxConnections = 256;           // open connections in all
@@ -42,9 +42,9 @@ using BodyLimitFn = std::function<std::size_t(std::string_view method, std::stri
 
 // What the head of one request says about reading the rest of it.
 struct HeadCheck {
-    int status = 0;              // 0: go on; otherwise answer this at once and close
-    std::string error;           // the reason, for the JSON error body and the log
-    std::size_t headBytes = 0;   // bytes of the head including the blank line
+    int status = 0;               // 0: go on; otherwise answer this at once and close
+    std::string error;            // the reason, for the JSON error body and the log
+    std::size_t headBytes = 0;    // bytes of the head including the blank line
     std::uint64_t bodyBytes = 0;  // Content-Length (0 when absent on a body-less method)
     bool expectContinue = false;  // the client waits for "100 Continue" before the body
     std::string method;

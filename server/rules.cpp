@@ -57,8 +57,8 @@ Verdict CheckDbRead(std::string_view me, const Path& path) {
 }
 
 std::string ReferralInviter(std::string_view me, const Path& path) {
-    if (path.size() == 5 && path[0] == "users" && path[1] == "RefDb" && path[2] != me && path[3] == "referrals" &&
-        path[4] == me)
+    if (path.size() == 5 && path[0] == "users" && path[1] == "RefDb" && path[2] != me &&
+        path[3] == "referrals" && path[4] == me)
         return path[2];
     return {};
 }
@@ -111,7 +111,8 @@ Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value, c
             const std::int64_t most = coins ? bounds.maxCoins : bounds.maxDistance;
             if (n >= 0 && n <= most) return Verdict::Allow();
             Verdict v;
-            v.refusal = {400, fmt::format("{} must be from 0 to {}", coins ? "currentCoins" : "maxDistance", most)};
+            v.refusal = {
+                400, fmt::format("{} must be from 0 to {}", coins ? "currentCoins" : "maxDistance", most)};
             return v;
         }
         return Verdict::Deny(

@@ -52,7 +52,8 @@ struct ScoreBounds {
 Verdict CheckDbRead(std::string_view me, const Path& path);
 // `value` has already passed IsStorableValue or is null. A well-formed score row outside `bounds`
 // is refused with 400.
-Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value, const ScoreBounds& bounds = {});
+Verdict CheckDbWrite(std::string_view me, const Path& path, const Json& value,
+                     const ScoreBounds& bounds = {});
 
 // The referral entry a write creates: users/RefDb/<inviter>/referrals/<me>. Empty unless `path`
 // is such an entry under someone else's node.

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <deque>
-#include <map>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -95,7 +95,8 @@ std::string BearerToken(const Request& req) {
 // a front proxy counts its own share (the proxy's per-address rate limit is the shared one).
 class RegistrationLimiter {
   public:
-    RegistrationLimiter(int perAddress, int windowSeconds) : most_(perAddress), windowMs_(windowSeconds * 1000LL) {}
+    RegistrationLimiter(int perAddress, int windowSeconds)
+        : most_(perAddress), windowMs_(windowSeconds * 1000LL) {}
 
     // True (and the registration counted) when `address` is still within its allowance.
     bool Admit(const std::string& address, Millis now) {
@@ -296,7 +297,8 @@ class Handlers {
             // record of who that was, and an entry under a second inviter is refused.
             const DbLeaf claim{"referredBy/" + account->userId, Json(inviter).dump()};
             switch (storage_.DbCreateReferral(joined, leaves, claim)) {
-                case Storage::ReferralResult::Created: return SendJson(res, *value);
+                case Storage::ReferralResult::Created:
+                    return SendJson(res, *value);
                 case Storage::ReferralResult::EntryExists:
                     return Refuse(req, res, 403, "entry already exists and may not be rewritten");
                 case Storage::ReferralResult::ReferredElsewhere:
@@ -556,7 +558,8 @@ std::size_t CloudService::BodyLimit(std::string_view method, std::string_view pa
         if (starts("/db/")) return limits::kMaxDbBodyBytes;
         return limits::kMaxSmallBodyBytes;
     }
-    if (method == "POST") return path == "/analytics" ? limits::kMaxAnalyticsBodyBytes : limits::kMaxSmallBodyBytes;
+    if (method == "POST")
+        return path == "/analytics" ? limits::kMaxAnalyticsBodyBytes : limits::kMaxSmallBodyBytes;
     if (method == "PATCH") return limits::kMaxSmallBodyBytes;
     return 0;  // GET, HEAD, DELETE, OPTIONS: no body
 }

@@ -7,9 +7,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -456,7 +456,9 @@ class SqliteStorage final : public Storage {
             tx.Commit();
         } catch (const std::exception& e) {
             for (auto* o : batch)
-                if (!o->error) o->error = std::make_exception_ptr(StorageError(std::string("commit failed: ") + e.what()));
+                if (!o->error)
+                    o->error =
+                        std::make_exception_ptr(StorageError(std::string("commit failed: ") + e.what()));
         }
     }
 

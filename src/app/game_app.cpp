@@ -19,12 +19,12 @@
 #include "platform/input/script.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/canvas.h"
 #include "platform/services/desktop_services.h"
 #include "platform/services/dispatch.h"
 #include "platform/services/host_services.h"
 #include "platform/services/http_services.h"
 #include "platform/services/services.h"
+#include "platform/ui/canvas.h"
 #include "profile/save_system.h"
 
 namespace rov::app {
@@ -193,9 +193,12 @@ bool GameApp::Session::Frame() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) Application::Quit();
-            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);
-            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
-            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitToWindow(ev.window.windowID);
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                Application::SetFocus(false);
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                Application::SetFocus(true);
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                FitToWindow(ev.window.windowID);
             input->HandleEvent(ev);
         }
         auto now = std::chrono::steady_clock::now();

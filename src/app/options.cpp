@@ -92,14 +92,27 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     };
     using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
     std::map<std::string, Setter> withValue = {
-        {"--data-dir", [&](const std::string& v) { o.dataDir = v; return std::string(); }},
-        {"--backend", [&](const std::string& v) { o.backend = v; return std::string(); }},
-        {"--backend-ca", [&](const std::string& v) { o.backendCa = v; return std::string(); }},
+        {"--data-dir",
+         [&](const std::string& v) {
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--backend",
+         [&](const std::string& v) {
+             o.backend = v;
+             return std::string();
+         }},
+        {"--backend-ca",
+         [&](const std::string& v) {
+             o.backendCa = v;
+             return std::string();
+         }},
         {"--account",
          [&](const std::string& v) {
              // It names a file in the data folder: letters, digits, '-' and '_' only.
              bool ok = !v.empty() && v.size() <= 64;
-             for (char c : v) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+             for (char c : v)
+                 ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
              if (!ok) return std::string("--account takes a name of letters, digits, '-' and '_'");
              o.account = v;
              return std::string();
@@ -110,7 +123,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              o.lang = v;
              return std::string();
          }},
-        {"--scene", [&](const std::string& v) { o.scene = v; return std::string(); }},
+        {"--scene",
+         [&](const std::string& v) {
+             o.scene = v;
+             return std::string();
+         }},
         {"--play",
          [&](const std::string& v) {
              long long n[3];
@@ -123,17 +140,23 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              o.play = PlaySpec{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2])};
              return std::string();
          }},
-        {"--script", [&](const std::string& v) { o.script = v; return std::string(); }},
+        {"--script",
+         [&](const std::string& v) {
+             o.script = v;
+             return std::string();
+         }},
         {"--seconds",
          [&](const std::string& v) {
              double s;
-             if (!ParseDouble(v, s) || s < 0 || s > 1e6) return std::string("--seconds takes a number of seconds");
+             if (!ParseDouble(v, s) || s < 0 || s > 1e6)
+                 return std::string("--seconds takes a number of seconds");
              o.seconds = s;
              return std::string();
          }},
         {"--screenshot",
          [&](const std::string& v) {
-             if (v.size() < 5 || v.substr(v.size() - 4) != ".png") return std::string("--screenshot takes a FILE.png");
+             if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
+                 return std::string("--screenshot takes a FILE.png");
              o.screenshot = v;
              return std::string();
          }},
@@ -153,7 +176,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              // An address as a link service hands it over: http(s), printable, of a sane length.
              bool ok = (v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0) && v.size() <= 4096;
              for (char c : v) ok = ok && static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
-             if (!ok) return std::string("--link takes an http(s) address of at most 4096 characters, without spaces");
+             if (!ok)
+                 return std::string(
+                     "--link takes an http(s) address of at most 4096 characters, without spaces");
              o.link = v;
              return std::string();
          }},

@@ -321,7 +321,8 @@ GameObject* BuildBackground(int levelID) {
     {
         const float side = 1080 * 0.09f * 4.4f;
         const float y = theme == BackdropTheme::Mountains ? 0.38f : 0.78f;
-        Image* sun = ui::MakeImage(skyRect->transform(), "Sun", Color::white(), {0.78f, y}, {0, 0}, {side, side});
+        Image* sun =
+            ui::MakeImage(skyRect->transform(), "Sun", Color::white(), {0.78f, y}, {0, 0}, {side, side});
         ui::RectOf(sun->gameObject())->pivot = {0.5f, 0.5f};
         sun->sprite = ArtSprite(key + "sun", [theme] { return SunPicture(theme, 256); });
         sun->raycastTarget = false;

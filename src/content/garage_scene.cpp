@@ -17,9 +17,9 @@
 #include "garage/garage_texts.h"
 #include "garage/info_panels.h"
 #include "garage/menu_icons.h"
+#include "monetisation/ad_manager.h"
 #include "online/debug_only.h"
 #include "online/get_connection_manager.h"
-#include "monetisation/ad_manager.h"
 #include "online/version_control_window.h"
 #include "platform/render/art.h"
 #include "platform/render/camera.h"
@@ -449,7 +449,9 @@ void BuildGarageScene() {
         if (!panel) continue;
         for (Transform* child : panel->transform()->children()) {
             auto* rt = child->gameObject()->GetComponent<RectTransform>();
-            if (!rt || rt->anchorMin.x != rt->anchorMax.x || rt->anchorMin.y != 0.0f || rt->anchorMax.y != 0.0f) continue;
+            if (!rt || rt->anchorMin.x != rt->anchorMax.x || rt->anchorMin.y != 0.0f ||
+                rt->anchorMax.y != 0.0f)
+                continue;
             rt->anchorMin.y = rt->anchorMax.y = 0.5f;
             rt->anchoredPosition.y -= kPanelDesignHeight / 2;
         }
@@ -504,17 +506,18 @@ void BuildGarageScene() {
             if (self) self->Open(GarageMenu::Panel::Shop);
         });
     // Bottom right, under the tuning panel: start the run.
-    Button* play = MenuButton(g, "ButtonPlay", "PLAY", "JOACĂ", kGreen, ui::kBottomRight, {-30, 40}, {590, 150}, 64);
+    Button* play =
+        MenuButton(g, "ButtonPlay", "PLAY", "JOACĂ", kGreen, ui::kBottomRight, {-30, 40}, {590, 150}, 64);
     play->onClick.AddListener([self] {
         if (self) self->Play();
     });
     {
         // Why PLAY did nothing: a note just above it for a few seconds.
-        Image* hint = ui::MakeImage(g, "PlayHint", Color(0.1f, 0.13f, 0.22f, 0.94f), ui::kBottomRight, {-30, 200},
-                                    {590, 76}, 38);
+        Image* hint = ui::MakeImage(g, "PlayHint", Color(0.1f, 0.13f, 0.22f, 0.94f), ui::kBottomRight,
+                                    {-30, 200}, {590, 76}, 38);
         hint->raycastTarget = false;
-        Text* t = ui::MakeText(hint->transform(), "PlayHintText", GarageMenu::PlayHintText("English"), 30, kWhite,
-                               TextAnchor::MiddleCenter, ui::kCenter, {}, {550, 64}, true);
+        Text* t = ui::MakeText(hint->transform(), "PlayHintText", GarageMenu::PlayHintText("English"), 30,
+                               kWhite, TextAnchor::MiddleCenter, ui::kCenter, {}, {550, 64}, true);
         t->wrap = false;
         t->resizeTextForBestFit = true;
         t->resizeTextMinSize = 18;
@@ -524,7 +527,8 @@ void BuildGarageScene() {
     }
 
     // Closes whichever panel is open; sits in the panels' title row.
-    Button* back = MenuButton(g, "ButtonBack", "BACK", "ÎNAPOI", kSlate, ui::kTopRight, {-70, -160}, {240, 80}, 36);
+    Button* back =
+        MenuButton(g, "ButtonBack", "BACK", "ÎNAPOI", kSlate, ui::kTopRight, {-70, -160}, {240, 80}, 36);
     back->onClick.AddListener([self] {
         if (self) self->CloseAll();
     });

@@ -10,14 +10,14 @@
 #include "driving/death_ui.h"
 #include "driving/revmeter.h"
 #include "garage/garage_panels.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 #include "presentation/audio_manager.h"
 #include "presentation/scene_master.h"
 #include "presentation/sound_tables.h"
 #include "presentation/translate_manager.h"
 #include "profile/new_player.h"
-#include "platform/physics/physics.h"
-#include "platform/render/camera.h"
 
 namespace rov::content {
 namespace {
@@ -39,9 +39,8 @@ constexpr float kHudMinimumWidth = 1720;
 constexpr float kDeathWindowX = -70;
 
 // The desktop keys in two lines, each key beside what it does.
-constexpr const char* kPauseKeysEnglish[2] = {
-    "Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost",
-    "G god mode \xC2\xB7 P pause \xC2\xB7 Esc back"};
+constexpr const char* kPauseKeysEnglish[2] = {"Keys: Right/Up gas \xC2\xB7 Left/Down brake \xC2\xB7 B boost",
+                                              "G god mode \xC2\xB7 P pause \xC2\xB7 Esc back"};
 constexpr const char* kPauseKeysRomanian[2] = {
     "Taste: Dreapta/Sus accelerație \xC2\xB7 Stânga/Jos frână \xC2\xB7 B impuls",
     "G invincibil \xC2\xB7 P pauză \xC2\xB7 Esc înapoi"};
@@ -186,8 +185,8 @@ void BuildTopLeft(Transform* game) {
     RectTransform* counters = ui::MakeRect(game, "CoinsGemsContainer", ui::kTopLeft, {40, -128}, {560, 64});
     Picture(counters->transform(), "CoinIcon", "hud.coin", [] { return art::CoinIcon(60); }, ui::kLeft, {0, 0},
             {60, 60}, kGold);
-    AddCountUp(Label(counters->transform(), "CoinTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft,
-                     {72, 0}, {220, 64}));
+    AddCountUp(Label(counters->transform(), "CoinTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft,
+                     ui::kLeft, {72, 0}, {220, 64}));
     Picture(counters->transform(), "GemIcon", "hud.gem", [] { return art::GemIcon(60); }, ui::kLeft, {300, 0},
             {60, 60}, Color::RGB(0x3DDAD7));
     AddCountUp(Label(counters->transform(), "GemTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft,
@@ -433,7 +432,8 @@ void BuildDeathUI(Transform* canvas, LevelHud* hud) {
         rt->anchoredPosition = {kDeathWindowX, 0};
     }
     if (Transform* dim = panel->transform()->Find("DeathDim"))
-        if (auto* img = dim->gameObject()->GetComponent<Image>()) img->color = Color(0.05f, 0.06f, 0.1f, 0.18f);
+        if (auto* img = dim->gameObject()->GetComponent<Image>())
+            img->color = Color(0.05f, 0.06f, 0.1f, 0.18f);
     if (Transform* t = window->Find("DeathTitle")) {
         hud->deathTitle = t->gameObject()->GetComponent<TranslatableText>();
         if (auto* text = t->gameObject()->GetComponent<Text>()) {
@@ -479,8 +479,10 @@ void BuildDeathUI(Transform* canvas, LevelHud* hud) {
         AnimationClip in;
         in.Active("DeathPanel", {{0.0f, true}})
             .Alpha("DeathPanel", {{0.0f, 0.0f}, {0.2f, 1.0f}})
-            .Position("DeathPanel/DeathWindow", {{0.0f, {kDeathWindowX + 900, 0}}, {0.3f, {kDeathWindowX - 16, 0}},
-                                                 {0.4f, {kDeathWindowX, 0}}},
+            .Position("DeathPanel/DeathWindow",
+                      {{0.0f, {kDeathWindowX + 900, 0}},
+                       {0.3f, {kDeathWindowX - 16, 0}},
+                       {0.4f, {kDeathWindowX, 0}}},
                       true);
         in.length = 0.4f;
         anim->AddState("DeathUIAwake", in);
@@ -518,16 +520,21 @@ LevelHud::EndReason LevelHud::ReasonOfCar() {
     if (!car->shouldExplode) return EndReason::OutOfFuel;
     // Past the wall at the start the car drops onto the floor behind it.
     if (GameObject* edge = GameObject::Find("TrailingGround"))
-        if (car->rb && car->rb->transform()->position().x < edge->transform()->position().x) return EndReason::Fell;
+        if (car->rb && car->rb->transform()->position().x < edge->transform()->position().x)
+            return EndReason::Fell;
     return EndReason::DriverDown;
 }
 
 std::pair<std::string, std::string> LevelHud::EndTitle(EndReason reason) {
     switch (reason) {
-        case EndReason::OutOfFuel: return {"Out of fuel", "Fără combustibil"};
-        case EndReason::DriverDown: return {"Driver down", "Șofer doborât"};
-        case EndReason::Fell: return {"Fell", "Ai căzut"};
-        default: return {"RUN OVER", "CURSĂ ÎNCHEIATĂ"};
+        case EndReason::OutOfFuel:
+            return {"Out of fuel", "Fără combustibil"};
+        case EndReason::DriverDown:
+            return {"Driver down", "Șofer doborât"};
+        case EndReason::Fell:
+            return {"Fell", "Ai căzut"};
+        default:
+            return {"RUN OVER", "CURSĂ ÎNCHEIATĂ"};
     }
 }
 

@@ -60,7 +60,8 @@ void CameraController::LateUpdate() {
     if (car && car->hasDied && thisCamera) {
         // After the run the wreck moves to the left part of the view: the game-over panel
         // stands at the right edge.
-        const float aspect = Canvas::screenHeight() > 0 ? float(Canvas::screenWidth()) / Canvas::screenHeight() : 1.78f;
+        const float aspect =
+            Canvas::screenHeight() > 0 ? float(Canvas::screenWidth()) / Canvas::screenHeight() : 1.78f;
         const float want = kWreckLead * thisCamera->orthographicSize * aspect;
         offset.x = Mathf::MoveTowards(offset.x, want, Time::deltaTime * 8.0f);
     } else {
@@ -111,14 +112,16 @@ Vector2 CameraController::FeedbackOffset() const {
     if (kickLength_ > 0) {
         // Out fast, back with a little overshoot.
         const float k = Mathf::Clamp01(kickTime_ / kickLength_);
-        const float shape = k < 0.2f ? k / 0.2f : std::cos((k - 0.2f) / 0.8f * 1.5f * 3.14159265f) * (1.0f - k);
+        const float shape =
+            k < 0.2f ? k / 0.2f : std::cos((k - 0.2f) / 0.8f * 1.5f * 3.14159265f) * (1.0f - k);
         out = out + kick_ * shape;
     }
     if (shakeLength_ > 0) {
         const float fade = 1.0f - Mathf::Clamp01(shakeTime_ / shakeLength_);
         const float a = shakeAmplitude_ * fade * fade;
-        out = out + Vector2{a * std::sin(shakeTime_ * 71.0f) * 0.8f + a * 0.4f * std::sin(shakeTime_ * 113.0f),
-                            a * std::cos(shakeTime_ * 89.0f)};
+        out =
+            out + Vector2{a * std::sin(shakeTime_ * 71.0f) * 0.8f + a * 0.4f * std::sin(shakeTime_ * 113.0f),
+                          a * std::cos(shakeTime_ * 89.0f)};
     }
     return out;
 }

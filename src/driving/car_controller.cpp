@@ -13,8 +13,8 @@
 #include "driving/game_manager.h"
 #include "driving/luck.h"
 #include "driving/revmeter.h"
-#include "platform/physics/physics_world.h"
 #include "driving/run_services.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/trail_renderer.h"
@@ -396,7 +396,8 @@ void CarController::FrameStep(float dt) {
     if (score) {
         // Written only when the shown value changes: formatted on the stack, compared, kept.
         char buf[32];
-        auto end = fmt::format_to_n(buf, sizeof buf, "{} m", static_cast<long long>(std::nearbyint(maxDistance)));
+        auto end =
+            fmt::format_to_n(buf, sizeof buf, "{} m", static_cast<long long>(std::nearbyint(maxDistance)));
         std::string_view shown(buf, std::min(end.size, sizeof buf));
         if (score->text != shown) score->text.assign(shown);
     }

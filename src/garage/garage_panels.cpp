@@ -248,7 +248,8 @@ TileParts Tile(Transform* content, const std::string& type, int n, Vector2 size,
     // itself still takes the second tap on the price box.
     Ref<BuyableItem> iref = item;
     b->onClick.AddListener([iref] {
-        if (iref && !iref->bought && !iref->buying && iref->state != BuyableItem::EnumState::BOUGHT) iref->TryBuyItem();
+        if (iref && !iref->bought && !iref->buying && iref->state != BuyableItem::EnumState::BOUGHT)
+            iref->TryBuyItem();
     });
     Image* stage = Img(card->transform(), "Stage" + type + num, stageColour, ui::kTop, {0, -16},
                        {size.x - 32, stageHeight}, 30);
@@ -465,8 +466,8 @@ RectTransform* BuildUpgradeButtons(Transform* parent, GarageWidgets& w) {
               ui::kTopLeft, {144, -16}, {222, 48}, true);
         RectTransform* priceRow = ui::MakeRect(ct, "PriceRow", ui::kBottomLeft, {144, 20}, {222, 60});
         Image* coin = Pic(priceRow->transform(), "Coin", garage_art::Coin(), ui::kLeft, {0, 0}, {48, 48});
-        Text* price = Txt(priceRow->transform(), std::string(p.name) + "Price", "", 40, Color::white(), TextAnchor::MiddleLeft,
-                          ui::kLeft, {56, 0}, {166, 60}, true);
+        Text* price = Txt(priceRow->transform(), std::string(p.name) + "Price", "", 40, Color::white(),
+                          TextAnchor::MiddleLeft, ui::kLeft, {56, 0}, {166, 60}, true);
         price->shadowColor = Color(0, 0, 0, 0.25f);
         Text* max = Label(ct, "MaxLabel", GarageText::Max, 52, Color::white(), TextAnchor::MiddleLeft,
                           ui::kBottomLeft, {144, 16}, {222, 66}, true);

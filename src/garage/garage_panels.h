@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/core/gameobject.h"
-#include "platform/ui/canvas.h"
 #include "platform/core/math.h"
+#include "platform/ui/canvas.h"
 
 namespace rov {
 

@@ -42,7 +42,9 @@ class AdManager : public Component, public RunAds {
     bool RewardedAd() const { return rewardedAd && rewardedAd->IsLoaded(); }
     static AdRequest CreateAdRequest();
     // The screen pixels the banner takes at the bottom edge while it is shown, else 0.
-    float BannerHeightPixels() const { return bannerView && bannerView->IsVisible() ? bannerView->HeightPixels() : 0; }
+    float BannerHeightPixels() const {
+        return bannerView && bannerView->IsVisible() ? bannerView->HeightPixels() : 0;
+    }
 
     bool RewardedAdLoaded() const override { return RewardedAd(); }
     bool AdsAllowed() const override;

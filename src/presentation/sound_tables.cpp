@@ -41,7 +41,9 @@ SettingsFile<MixTable>& File() {
     return file;
 }
 
-MixEntry FromEntry(const Entry& e) { return MixEntry{e.name, e.clip, e.volume, e.pitch, e.loop}; }
+MixEntry FromEntry(const Entry& e) {
+    return MixEntry{e.name, e.clip, e.volume, e.pitch, e.loop};
+}
 
 // One entry of the file; `where` names it in messages ("level[3]").
 bool ParseEntry(const std::string& path, const std::string& where, const nlohmann::json& j, bool needName,
@@ -68,7 +70,8 @@ bool ParseEntry(const std::string& path, const std::string& where, const nlohman
     if (!j.contains("clip") || !j["clip"].is_string() || !SoundBank::Has(j["clip"].get<std::string>()))
         return fail("clip", "must name a sound of the sound bank");
     out.clip = j["clip"].get<std::string>();
-    if (!j.contains("volume") || !j["volume"].is_number()) return fail("volume", "must be a number from 0 to 1");
+    if (!j.contains("volume") || !j["volume"].is_number())
+        return fail("volume", "must be a number from 0 to 1");
     out.volume = j["volume"].get<float>();
     if (!std::isfinite(out.volume) || out.volume < 0.0f || out.volume > 1.0f)
         return fail("volume", "must be a number from 0 to 1");
@@ -87,8 +90,8 @@ bool ParseEntry(const std::string& path, const std::string& where, const nlohman
     return true;
 }
 
-bool ParseList(const std::string& path, const nlohmann::json& root, const char* field, std::vector<MixEntry>& out,
-               std::string& error) {
+bool ParseList(const std::string& path, const nlohmann::json& root, const char* field,
+               std::vector<MixEntry>& out, std::string& error) {
     if (!root.contains(field) || !root[field].is_array() || root[field].size() > 64) {
         error = path + ": " + field + " must be a list of at most 64 sounds";
         return false;
@@ -97,7 +100,8 @@ bool ParseList(const std::string& path, const nlohmann::json& root, const char* 
     out.clear();
     for (size_t i = 0; i < root[field].size(); ++i) {
         MixEntry e;
-        if (!ParseEntry(path, std::string(field) + "[" + std::to_string(i) + "]", root[field][i], true, e, error))
+        if (!ParseEntry(path, std::string(field) + "[" + std::to_string(i) + "]", root[field][i], true, e,
+                        error))
             return false;
         if (!seen.insert(e.name).second) {
             error = path + ": " + field + "[" + std::to_string(i) + "].name '" + e.name + "' is listed twice";
@@ -133,7 +137,9 @@ AudioManager* Create(const std::string& name, Transform* parent, bool destroyabl
     return am;
 }
 
-Sound Make(const MixEntry& e, bool theme = false) { return Make(e.name, e.clip, e.volume, e.pitch, e.loop, theme); }
+Sound Make(const MixEntry& e, bool theme = false) {
+    return Make(e.name, e.clip, e.volume, e.pitch, e.loop, theme);
+}
 
 }  // namespace
 
@@ -142,21 +148,29 @@ MixTable MixTable::Defaults() {
     for (const Entry& e : kLevel) t.level.push_back(FromEntry(e));
     for (int i = 0; i < 3; ++i)
         t.cows.push_back(MixEntry{"Moo" + std::to_string(i), "Moo" + std::to_string(i), 0.9f, 1.0f, false});
-    t.ui = {MixEntry{"Purchase", "Purchase", 0.8f, 1.0f, false}, MixEntry{"StartupSting", "Sting", 0.8f, 1.0f, false}};
+    t.ui = {MixEntry{"Purchase", "Purchase", 0.8f, 1.0f, false},
+            MixEntry{"StartupSting", "Sting", 0.8f, 1.0f, false}};
     t.music = MixEntry{"Theme", "Theme", 1.0f, 1.0f, true};
     t.engine = MixEntry{"EngineHum", "EngineHum", 0.35f, 1.0f, true};
     t.engineLoad = MixEntry{"EngineLoad", "EngineLoad", 0.75f, 1.0f, true};
     return t;
 }
 
-std::string MixTable::DefaultPath() { return Application::AssetPath("sound_mix.json"); }
+std::string MixTable::DefaultPath() {
+    return Application::AssetPath("sound_mix.json");
+}
 
-const MixTable& MixTable::Get() { return File().Get(); }
+const MixTable& MixTable::Get() {
+    return File().Get();
+}
 
-bool MixTable::Load(const std::string& path) { return File().Load(path); }
+bool MixTable::Load(const std::string& path) {
+    return File().Load(path);
+}
 
 bool MixTable::Parse(const std::string& path, const std::string& text, MixTable& out, std::string& error) {
-    const auto parsed = ParseJsonObject(path, text, {"level", "cows", "ui", "music", "engine", "engineLoad"}, error);
+    const auto parsed =
+        ParseJsonObject(path, text, {"level", "cows", "ui", "music", "engine", "engineLoad"}, error);
     if (!parsed) return false;
     const nlohmann::json& j = *parsed;
     MixTable t;
@@ -220,7 +234,9 @@ std::vector<Sound> CowSounds() {
     return out;
 }
 
-std::vector<Sound> MusicSounds() { return {Make(MixTable::Get().music, true)}; }
+std::vector<Sound> MusicSounds() {
+    return {Make(MixTable::Get().music, true)};
+}
 
 std::vector<Sound> UiSounds() {
     std::vector<Sound> out;
@@ -228,9 +244,13 @@ std::vector<Sound> UiSounds() {
     return out;
 }
 
-Sound EngineSound() { return Make(MixTable::Get().engine); }
+Sound EngineSound() {
+    return Make(MixTable::Get().engine);
+}
 
-Sound EngineLoadSound() { return Make(MixTable::Get().engineLoad); }
+Sound EngineLoadSound() {
+    return Make(MixTable::Get().engineLoad);
+}
 
 AudioManager* CreateMusicManager() {
     if (AudioManager* kept = AudioManager::instance.get()) return kept;

@@ -90,7 +90,8 @@ std::optional<std::vector<PendingWrite>> DecodeJournal(const files::Bytes& bytes
         return std::nullopt;
     }
     auto inner = nlohmann::json::from_cbor(body, true, false);
-    if (inner.is_discarded() || !inner.is_object() || !inner.contains("files") || !inner["files"].is_array()) {
+    if (inner.is_discarded() || !inner.is_object() || !inner.contains("files") ||
+        !inner["files"].is_array()) {
         why = "no file list";
         return std::nullopt;
     }
@@ -304,7 +305,8 @@ void SaveSystem::RecoverAtStart() {
         } catch (const std::exception&) {
             continue;
         }
-        const bool running = pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        const bool running =
+            pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
         if (running) continue;
         std::error_code rm;
         if (std::filesystem::remove(e.path(), rm)) Log::Info("removed {} left by an interrupted save", name);

@@ -39,7 +39,8 @@ GameRun StartGame(const std::string& dataDir, uid_t uid, gid_t gid) {
     close(pipeFds[1]);
     GameRun r;
     char buf[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        r.err.append(buf, static_cast<std::size_t>(n));
     close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -79,7 +80,8 @@ TEST(DataDirectory, UnusableFoldersEndWithOneLineAndExit1) {
         const char* says;
     };
     const Case cases[] = {
-        {"below a folder that cannot be entered", locked / "home" / "rovanta", "rovanta: cannot create data directory"},
+        {"below a folder that cannot be entered", locked / "home" / "rovanta",
+         "rovanta: cannot create data directory"},
         {"new folder below that one", locked / "new" / "deeper", "rovanta: cannot create data directory"},
         {"not writable", readOnly, "is not writable"},
         {"new folder in a read-only one", readOnly / "sub", "rovanta: cannot create data directory"},

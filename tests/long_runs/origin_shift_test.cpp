@@ -68,7 +68,8 @@ RunFigures DriveLevel(int level, int vehicle, float shiftEvery, float seconds) {
             engine.Tick(1.0 / 60.0);
         if (CarController* car = CarController::instance.get()) {
             out.distance = CarController::FormatDistanceHud(car->distanceTraveled);
-            out.maxDistance = car->score ? car->score->text : CarController::FormatDistanceHud(car->maxDistance);
+            out.maxDistance =
+                car->score ? car->score->text : CarController::FormatDistanceHud(car->maxDistance);
             out.coins = std::to_string(car->coins);
             out.airTime = fmt::format("{:.1f}", car->airTimeTotal);
             out.carX = car->transform()->position().x;

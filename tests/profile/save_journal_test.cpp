@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/core/log.h"
 #include "platform/services/notifications.h"
 #include "profile_fixture.h"
-#include "platform/core/log.h"
 
 namespace rov::testing {
 namespace {

@@ -181,7 +181,8 @@ TEST_F(ScenesTest, PlayButtonSaysWhyForANewPlayerAndStartsTheLevelAfterABuy) {
     EXPECT_EQ(Scene(), 1);
     // It says why, for a few seconds.
     ASSERT_TRUE(Shown("PlayHintText"));
-    EXPECT_EQ(GameObject::Find("PlayHintText")->GetComponent<Text>()->text, "Buy a vehicle first: tap its price");
+    EXPECT_EQ(GameObject::Find("PlayHintText")->GetComponent<Text>()->text,
+              "Buy a vehicle first: tap its price");
     Run(3.5f);
     EXPECT_FALSE(Shown("PlayHint"));
     Tap("BoxVehicle1");

@@ -46,7 +46,8 @@ class RawConn {
 
     bool ok() const { return fd_ >= 0; }
     bool Send(const std::string& bytes) {
-        return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return fd_ >= 0 &&
+               ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     // Everything that arrives within `ms`, stopping early at the end of the first whole reply
     // (or when the server closes).
@@ -88,7 +89,8 @@ class RawConn {
     static bool Complete(const std::string& in) {
         auto end = in.find("\r\n\r\n");
         if (end == std::string::npos) return false;
-        if (Status(in) == 100) return in.find("\r\n\r\n", end + 4) != std::string::npos && Complete(in.substr(end + 4));
+        if (Status(in) == 100)
+            return in.find("\r\n\r\n", end + 4) != std::string::npos && Complete(in.substr(end + 4));
         auto cl = in.find("Content-Length: ");
         if (cl == std::string::npos || cl > end) return true;
         return in.size() >= end + 4 + std::stoul(in.substr(cl + 16));
@@ -124,23 +126,28 @@ TEST_P(FrontTest, BadHeadsAreAnsweredAtOnce) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"negative Content-Length", "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n", 400},
+        {"negative Content-Length", "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
+         400},
         {"Content-Length past 64 bits",
          "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\n", 413},
         {"Content-Length over the route's limit",
          "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n", 413},
-        {"file body over 64 KiB", "PUT /files/user/a/newPlayer.data HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n",
-         413},
+        {"file body over 64 KiB",
+         "PUT /files/user/a/newPlayer.data HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n", 413},
         {"body on a GET", "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n", 413},
         {"POST without Content-Length", "POST /games/register HTTP/1.1\r\nHost: x\r\n\r\n", 411},
-        {"chunked body", "POST /games/register HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
+        {"chunked body", "POST /games/register HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         411},
         {"length and chunked",
-         "POST /games/register HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+         "POST /games/register HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nTransfer-Encoding: "
+         "chunked\r\n\r\n",
+         400},
         {"two different lengths",
          "POST /games/register HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n", 400},
         {"5000 headers", manyHeaders, 431},
         {"head over 8 KiB", "GET /health HTTP/1.1\r\nX-Big: " + std::string(9000, 'b') + "\r\n\r\n", 431},
-        {"unknown expectation", "POST /games/register HTTP/1.1\r\nContent-Length: 2\r\nExpect: magic\r\n\r\n", 417},
+        {"unknown expectation", "POST /games/register HTTP/1.1\r\nContent-Length: 2\r\nExpect: magic\r\n\r\n",
+         417},
         {"garbage request line", "HELLO\r\n\r\n", 400},
         {"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 400},
         {"header without a colon", "GET /health HTTP/1.1\r\nNoColon\r\n\r\n", 400},
@@ -172,7 +179,8 @@ TEST_P(FrontTest, UnfinishedRequestsEndAtTheDeadline) {
          "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"a\":", ""},
         {"head a byte at a time", "GET /health HTTP/1.1\r\n", "X"},
         {"a header line every beat", "GET /health HTTP/1.1\r\n", "X-Slow: 1\r\n"},
-        {"body a byte at a time", "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n", " "},
+        {"body a byte at a time", "PUT /db/users/x.json HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n",
+         " "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +226,8 @@ TEST_P(FrontTest, SlowClientsDoNotStopHealthChecks) {
 // Open connections are capped per address and in all; over a cap the refusal comes at once, and
 // other addresses are still served.
 TEST_P(FrontTest, ConnectionCaps) {
-    ServerProcess* s = Start({{"maxConnections", 12}, {"maxConnectionsPerAddress", 5}, {"requestMillis", 30000}});
+    ServerProcess* s =
+        Start({{"maxConnections", 12}, {"maxConnectionsPerAddress", 5}, {"requestMillis", 30000}});
     ASSERT_NE(s, nullptr);
     std::vector<std::unique_ptr<RawConn>> held;
     auto hold = [&](const char* from) {
@@ -285,8 +294,11 @@ TEST_P(FrontTest, PipeliningAndExpectContinue) {
 
     RawConn expect(s->hostPort());
     const std::string body = R"({"displayName":"Exp"})";
-    expect.Send("POST /games/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
-                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+    expect.Send(
+        "POST /games/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: "
+        "100-continue\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n");
     EXPECT_EQ(RawConn::Status(expect.ReadReply(5000)), 100);
     expect.Send(body);
     std::string reply = expect.ReadReply(5000);
@@ -322,7 +334,9 @@ TEST(FrontHeadCheck, CasesTable) {
         {"GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\nC: 3\r\nD: 4\r\n\r\n", 0},
         {"GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\nC: 3\r\nD: 4\r\nE: 5\r\n\r\n", 431},
         {"GET / HTTP/1.1\r\nA: " + std::string(200, 'a') + "\r\n\r\n", 431},
-        {"GET / HTTP/1.1\r\nA: b\x01" "c\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nA: b\x01"
+         "c\r\n\r\n",
+         400},
         {"GET / HTTP/1.1\r\nBad Name: 1\r\n\r\n", 400},
         {"GET  / HTTP/1.1\r\n\r\n", 400},
         {"GET x HTTP/1.1\r\n\r\n", 400},

@@ -1,8 +1,8 @@
 #include "platform/audio/sounds.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numbers>

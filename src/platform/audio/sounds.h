@@ -41,8 +41,8 @@ std::shared_ptr<AudioClip> MooCall(int variant = 0, uint64_t seed = 13);
 
 namespace rov {
 
-// Named, cached sounds: "EngineHum", "EngineLoad", "Purchase", "Sting", "Skid", "Theme", "Pop", "Backfire", "Boost", "Crash",
-// "Coin", "Fuel", "Gem", "GodMode", "Slide", "Dust", "Moo0", "Moo1", "Moo2".
+// Named, cached sounds: "EngineHum", "EngineLoad", "Purchase", "Sting", "Skid", "Theme", "Pop", "Backfire",
+// "Boost", "Crash", "Coin", "Fuel", "Gem", "GodMode", "Slide", "Dust", "Moo0", "Moo1", "Moo2".
 class SoundBank {
   public:
     // The clip for a name, built on first use; unknown names give null and one log line.

@@ -46,11 +46,13 @@ std::string Application::NumberGroupSeparatorOfLocale(const std::string& locale)
     std::string language = base.substr(0, base.find_first_of("_-"));
     for (auto& ch : language) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const std::string region = base.size() > language.size() + 1 ? base.substr(language.size() + 1) : "";
-    static const std::set<std::string> spaceLanguages = {"fr", "ru", "pl", "cs", "sk", "uk", "bg", "fi", "sv",
-                                                         "nb", "nn", "no", "hu", "lt", "lv", "et", "be", "kk"};
+    static const std::set<std::string> spaceLanguages = {"fr", "ru", "pl", "cs", "sk", "uk",
+                                                         "bg", "fi", "sv", "nb", "nn", "no",
+                                                         "hu", "lt", "lv", "et", "be", "kk"};
     static const std::set<std::string> pointLanguages = {"ro", "de", "it", "pt", "nl", "tr", "da", "id", "el",
                                                          "hr", "sr", "sl", "bs", "ca", "gl", "is", "vi"};
-    static const std::set<std::string> pointRegionsOfSpanish = {"ES", "AR", "CL", "CO", "EC", "UY", "PY", "BO", "VE"};
+    static const std::set<std::string> pointRegionsOfSpanish = {"ES", "AR", "CL", "CO", "EC",
+                                                                "UY", "PY", "BO", "VE"};
     if (language == "de" && (region == "CH" || region == "LI")) return "'";
     if (language == "es") return pointRegionsOfSpanish.count(region) ? "." : ",";
     if (spaceLanguages.count(language)) return "\xC2\xA0";

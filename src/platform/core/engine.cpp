@@ -126,7 +126,8 @@ void Engine::Disable(Component* c) {
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
     // Callbacks may switch other objects on or off (nesting this call): each depth has its own
     // scratch lists, kept from call to call so toggling objects allocates nothing.
-    if (activationScratch_.size() <= activationDepth_) activationScratch_.push_back(std::make_unique<ActivationScratch>());
+    if (activationScratch_.size() <= activationDepth_)
+        activationScratch_.push_back(std::make_unique<ActivationScratch>());
     ActivationScratch& scratch = *activationScratch_[activationDepth_];
     ++activationDepth_;
     struct Leave {
@@ -472,9 +473,15 @@ void Engine::RunPhase(int phase) {
         Component* c = list[i];
         if (!c || c->markedForDestroy() || !c->enableDelivered_ || !c->started_) continue;
         switch (phase) {
-            case 0: c->FixedUpdate(); break;
-            case 1: c->Update(); break;
-            default: c->LateUpdate(); break;
+            case 0:
+                c->FixedUpdate();
+                break;
+            case 1:
+                c->Update();
+                break;
+            default:
+                c->LateUpdate();
+                break;
         }
         // The bare hook ran: this class does not override it. The list is rebuilt before the next
         // pass; `c` may be gone by now only if it destroyed itself at once, so read from the list.

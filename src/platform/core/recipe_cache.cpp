@@ -18,7 +18,7 @@ namespace rov {
 namespace {
 
 constexpr char kMagic[8] = {'R', 'O', 'V', 'C', 'A', 'C', 'H', '1'};
-constexpr size_t kKeyBytes = 64;  // hex SHA-256
+constexpr size_t kKeyBytes = 64;                                // hex SHA-256
 constexpr size_t kHeader = sizeof(kMagic) + kKeyBytes + 8 + 8;  // magic, key, size, checksum
 
 struct State {
@@ -139,7 +139,8 @@ std::optional<RecipeCache::Bytes> RecipeCache::Load(const std::string& kind, con
         return std::nullopt;
     };
     const Bytes& d = *data;
-    if (d.size() < kHeader || std::memcmp(d.data(), kMagic, sizeof(kMagic)) != 0) return damaged("bad header");
+    if (d.size() < kHeader || std::memcmp(d.data(), kMagic, sizeof(kMagic)) != 0)
+        return damaged("bad header");
     if (std::memcmp(d.data() + sizeof(kMagic), key.data(), kKeyBytes) != 0) return damaged("wrong key");
     uint64_t size, sum;
     std::memcpy(&size, d.data() + sizeof(kMagic) + kKeyBytes, 8);

@@ -485,8 +485,8 @@ void ScriptRunner::RegisterBuiltins() {
         },
         [](CommandContext& x) {
             layout_check::Report r = layout_check::CheckScreen();
-            Log::Info("layout at {}x{}: {} controls, {} problems", Canvas::screenWidth(), Canvas::screenHeight(),
-                      r.controls.size(), r.problems.size());
+            Log::Info("layout at {}x{}: {} controls, {} problems", Canvas::screenWidth(),
+                      Canvas::screenHeight(), r.controls.size(), r.problems.size());
             if (r.problems.empty()) return StepResult::Done;
             for (const std::string& p : r.problems) Log::Error("layout: {}", p);
             x.error = fmt::format("{} layout problems, first: {}", r.problems.size(), r.problems.front());

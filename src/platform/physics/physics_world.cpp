@@ -475,7 +475,8 @@ void PhysicsWorld::PreStepMoves(float dt) {
         b2Body* b = s->body;
         if (!b->IsEnabled() || b->GetType() == b2_staticBody) {
             // A static body just goes there.
-            if (s->hasMove) b->SetTransform(BoxPosition(s, s->movePos, b->GetAngle() * Mathf::Rad2Deg), b->GetAngle());
+            if (s->hasMove)
+                b->SetTransform(BoxPosition(s, s->movePos, b->GetAngle() * Mathf::Rad2Deg), b->GetAngle());
             if (s->hasMoveRot) b->SetTransform(b->GetPosition(), s->moveRot * Mathf::Deg2Rad);
             s->hasMove = s->hasMoveRot = false;
             continue;

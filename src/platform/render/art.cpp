@@ -513,7 +513,8 @@ void FillPolygon(Bitmap& img, const std::vector<Vector2>& pts, const Paint& pain
             else if (a.y > py && c.y <= py)
                 crossings.push_back({a.x + (py - a.y) * (c.x - a.x) / (c.y - a.y), -1});
         }
-        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
         int winding = 0;
         for (const Crossing& k : crossings) winding += k.dir;
         size_t next = 0;

@@ -67,27 +67,29 @@ TextureRef TextureCache::GetOrCreate(const std::string& name, const std::functio
     return Upload(name, img, linear);
 }
 
-SpriteRef TextureCache::GetLazySprite(const std::string& name, int width, int height, std::function<Bitmap()> make,
-                                      Vector2 pivot, float pixelsPerUnit) {
+SpriteRef TextureCache::GetLazySprite(const std::string& name, int width, int height,
+                                      std::function<Bitmap()> make, Vector2 pivot, float pixelsPerUnit) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     TextureRef t = Find(name);
     if (!t) {
-        t = graphics_.CreateLazyTexture(width, height, name, true, [name, width, height, make = std::move(make)] {
-            Bitmap img = PaintOrLoad(name, make, true);
-            if (img.width() != width || img.height() != height) {
-                Log::Warning("textures: '{}' painted {}x{}, not the promised {}x{}; not shown", name, img.width(),
-                             img.height(), width, height);
-                return std::vector<uint32_t>();
-            }
-            return std::move(img.pixels());
-        });
+        t = graphics_.CreateLazyTexture(
+            width, height, name, true, [name, width, height, make = std::move(make)] {
+                Bitmap img = PaintOrLoad(name, make, true);
+                if (img.width() != width || img.height() != height) {
+                    Log::Warning("textures: '{}' painted {}x{}, not the promised {}x{}; not shown", name,
+                                 img.width(), img.height(), width, height);
+                    return std::vector<uint32_t>();
+                }
+                return std::move(img.pixels());
+            });
         if (!t) return nullptr;
         textures_[name] = t;
     }
     return MakeSprite(name, std::move(t), pivot, pixelsPerUnit);
 }
 
-SpriteRef TextureCache::MakeSprite(const std::string& name, TextureRef t, Vector2 pivot, float pixelsPerUnit) {
+SpriteRef TextureCache::MakeSprite(const std::string& name, TextureRef t, Vector2 pivot,
+                                   float pixelsPerUnit) {
     auto s = std::make_shared<Sprite>();
     s->texture = std::move(t);
     s->pivot = pivot;

@@ -176,8 +176,9 @@ struct DesktopLocalNotifications::State {
         message->resizeTextMaxSize = 28;
         // Built with fmt rather than "+" + std::string: at -O3 GCC 12 inlines that into a memcpy it
         // wrongly flags under -Wrestrict (GCC bug 105329).
-        ui::MakeText(t, "NotificationWhen", others > 0 ? fmt::format("+{} more", others) : std::string(corner),
-                     24, style::kMuted, TextAnchor::MiddleRight, ui::kTopRight, {-30, -26}, {220, 48});
+        ui::MakeText(t, "NotificationWhen",
+                     others > 0 ? fmt::format("+{} more", others) : std::string(corner), 24, style::kMuted,
+                     TextAnchor::MiddleRight, ui::kTopRight, {-30, -26}, {220, 48});
 
         float hold = std::max(0.0f, settings.toastSeconds);
         auto elapsed = std::make_shared<float>(0.0f);

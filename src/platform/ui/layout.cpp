@@ -139,4 +139,3 @@ void ScreenInsets::OnCanvasLayout() {
 }
 
 }  // namespace rov
-

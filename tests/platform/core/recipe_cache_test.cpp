@@ -19,7 +19,8 @@ class RecipeCacheTest : public ::testing::Test {
     std::string keepData;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("rovanta-recipe-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("rovanta-recipe-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         keepData = Application::persistentDataPath;

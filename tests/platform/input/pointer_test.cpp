@@ -224,9 +224,10 @@ TEST(PointerRouting, SeveralFingersEachHoldOrTapTheirOwnControl) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s;
-        std::map<std::string, Button*> buttons{{"ButtonGas", s.AddButton("ButtonGas", {1600, 40}, {220, 330})},
-                                               {"ButtonBoost", s.AddButton("ButtonBoost", {1300, 70}, {150, 150})},
-                                               {"ButtonBrake", s.AddButton("ButtonBrake", {50, 40}, {250, 250})}};
+        std::map<std::string, Button*> buttons{
+            {"ButtonGas", s.AddButton("ButtonGas", {1600, 40}, {220, 330})},
+            {"ButtonBoost", s.AddButton("ButtonBoost", {1300, 70}, {150, 150})},
+            {"ButtonBrake", s.AddButton("ButtonBrake", {50, 40}, {250, 250})}};
         for (const FingerStep& st : c.steps) {
             RectTransform* rt = buttons.at(st.on)->GetComponent<RectTransform>();
             Vector2 centre = rt->screenCenter();

@@ -222,7 +222,8 @@ void ReferencePolygon(Bitmap& img, const std::vector<Vector2>& pts, const Paint&
         img,
         [&](float x, float y) {
             float d = 1e30f;
-            for (size_t i = 0; i < pts.size(); ++i) d = std::min(d, segment({x, y}, pts[i], pts[(i + 1) % pts.size()]));
+            for (size_t i = 0; i < pts.size(); ++i)
+                d = std::min(d, segment({x, y}, pts[i], pts[(i + 1) % pts.size()]));
             return winding({x, y}) != 0 ? -d : d;
         },
         paint, int(std::floor(b.x)) - 1, int(std::floor(b.y)) - 1, int(std::ceil(b.xMax())) + 1,
@@ -233,12 +234,12 @@ void ReferencePolygon(Bitmap& img, const std::vector<Vector2>& pts, const Paint&
 TEST(Art, ScanlinePolygonFillMatchesThePerPixelDistanceFill) {
     Random::InitState(11);
     std::vector<std::vector<Vector2>> shapes = {
-        {{5, 5}, {35, 5}, {35, 35}, {20, 15}, {5, 35}},                      // concave arrow
-        {{10.5f, 2}, {30, 20.5f}, {10.5f, 39}},                              // vertices on pixel centres
-        {{2, 20}, {20, 2}, {38, 20}, {20, 38}, {2, 20}, {20, 20}},          // self-touching
-        {{-10, 5}, {50, 8}, {45, 60}, {0, 30}},                              // clipped by the image
-        {{5, 10}, {35, 10}, {35, 10.3f}, {5, 10.3f}},                        // thinner than a pixel
-        {{20, 2}, {24, 36}, {3, 14}, {37, 14}, {16, 36}},                    // star: overlapping winding
+        {{5, 5}, {35, 5}, {35, 35}, {20, 15}, {5, 35}},             // concave arrow
+        {{10.5f, 2}, {30, 20.5f}, {10.5f, 39}},                     // vertices on pixel centres
+        {{2, 20}, {20, 2}, {38, 20}, {20, 38}, {2, 20}, {20, 20}},  // self-touching
+        {{-10, 5}, {50, 8}, {45, 60}, {0, 30}},                     // clipped by the image
+        {{5, 10}, {35, 10}, {35, 10.3f}, {5, 10.3f}},               // thinner than a pixel
+        {{20, 2}, {24, 36}, {3, 14}, {37, 14}, {16, 36}},           // star: overlapping winding
     };
     for (int r = 0; r < 12; ++r) {  // random concave outlines
         std::vector<Vector2> p;

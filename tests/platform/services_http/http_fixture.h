@@ -3,10 +3,10 @@
 // for replies the real server never gives (silence, a held reply, an oversized body).
 #include <arpa/inet.h>
 
-#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <limits>
 
 #include <gtest/gtest.h>
 
