@@ -71,6 +71,7 @@ for size in $SIZES; do
 done
 
 # The garage after a run with the banner shown (ads need a signed-in player and the remote switch).
+# An interstitial may follow the run: its countdown is let pass and it is closed before the checks.
 start_server '{"useAds":"yes"}'
 url=$(server_url)
 for size in ${BANNER_SIZES:-800x600 1280x720 2400x1080}; do
@@ -90,6 +91,10 @@ hold ButtonBrake 150
 wait-for ButtonMenuDeath 30
 tap ButtonMenuDeath
 wait-scene 1 20
+wait-real 2
+wait 6
+tap-if-shown AdCloseButton
+wait 0.5
 wait-for ButtonPlay 20
 wait-real 2
 wait 2
