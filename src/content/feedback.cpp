@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "content/level_hud_art.h"
 #include "content/vehicles.h"
 #include "driving/car_controller.h"
@@ -116,7 +118,9 @@ void CountUpText::StartPlus(std::int64_t amount) {
     // Right after the digits the counter shows.
     const float width = t->PreferredSize().x;
     if (auto* rt = plus_->gameObject()->GetComponent<RectTransform>()) rt->anchoredPosition = {width + 14, 0};
-    plus_->text = "+" + counters::FormatCount(amount);
+    // fmt rather than "+" + std::string: at -O3 GCC 12 inlines that into a memcpy it wrongly flags under
+    // -Wrestrict (GCC bug 105329).
+    plus_->text = fmt::format("+{}", counters::FormatCount(amount));
     plus_->gameObject()->SetActive(true);
     plusT_ = 0;
 }
