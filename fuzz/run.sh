@@ -66,7 +66,8 @@ core=(src/platform/core/*.cpp)
 record_srcs=(src/platform/serial/*.cpp src/profile/records.cpp src/profile/digests.cpp
              src/profile/profile_settings.cpp "${core[@]}")
 level_srcs=(src/terrain/level_terrain.cpp src/terrain/random_counter.cpp src/terrain/prefab_rule.cpp
-            src/terrain/prefab_pool.cpp src/track/placement_data.cpp src/profile/profile_settings.cpp "${core[@]}")
+            src/terrain/prefab_pool.cpp src/track/placement_data.cpp src/profile/profile_settings.cpp
+            src/platform/serial/digest.cpp "${core[@]}")
 mapfile -t server_srcs < <(ls server/*.cpp | grep -v '^server/main.cpp$')
 
 run() {
