@@ -13,20 +13,6 @@ constexpr int kGas = 1, kBrake = 2, kUsesButtons = 4, kDecided = 8;
 constexpr const char* kGasButton = "ButtonGas";
 constexpr const char* kBrakeButton = "ButtonBrake";
 
-// The angle of the ground under the car (0 when nothing is below within reach).
-float GroundAngleBelow(const CarController& car) {
-    Vector2 from = car.transform()->position();
-    // Our own wheels, triggers or pickups may be hit first: look again from just below them.
-    for (int i = 0; i < 6; ++i) {
-        RaycastHit2D hit = Physics2D::Raycast(from, {0, -1}, 40.0f);
-        if (!hit) return 0.0f;
-        if (hit.collider && hit.collider->CompareTag("Ground"))
-            return std::atan2(-hit.normal.x, hit.normal.y) * Mathf::Rad2Deg;
-        from = hit.point + Vector2{0, -0.02f};
-    }
-    return 0.0f;
-}
-
 bool Press(CommandContext& ctx, const char* button, bool on, std::string& why) {
     if (on) return ctx.runner.PressObject(button, why);
     return ctx.runner.ReleaseObject(button, why);
@@ -75,6 +61,19 @@ StepResult ReleaseAll(CommandContext& ctx, CarController* car) {
 }
 
 }  // namespace
+
+float GroundAngleBelow(const CarController& car) {
+    Vector2 from = car.transform()->position();
+    // Our own wheels, triggers or pickups may be hit first: look again from just below them.
+    for (int i = 0; i < 6; ++i) {
+        RaycastHit2D hit = Physics2D::Raycast(from, {0, -1}, 40.0f);
+        if (!hit) return 0.0f;
+        if (hit.collider && hit.collider->CompareTag("Ground"))
+            return std::atan2(-hit.normal.x, hit.normal.y) * Mathf::Rad2Deg;
+        from = hit.point + Vector2{0, -0.02f};
+    }
+    return 0.0f;
+}
 
 DrivePedals DecideDrive(const CarController& car, bool wasGas) {
     DrivePedals p;

@@ -16,6 +16,9 @@ struct DrivePedals {
     bool brake = false;
 };
 
+// The angle of the ground under the car in degrees (0 when nothing is below within reach).
+float GroundAngleBelow(const CarController& car);
+
 // The bot's decision for the car as it is now; `wasGas` gives the throttle a little hysteresis.
 DrivePedals DecideDrive(const CarController& car, bool wasGas);
 

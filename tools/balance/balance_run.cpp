@@ -74,18 +74,6 @@ void SetSteps(std::uint16_t& rank, std::uint16_t& level, int steps) {
     level = static_cast<std::uint16_t>(steps - (rank - 1) * 6);
 }
 
-float GroundAngleBelow(const CarController& car) {
-    Vector2 from = car.transform()->position();
-    for (int i = 0; i < 6; ++i) {
-        RaycastHit2D hit = Physics2D::Raycast(from, {0, -1}, 40.0f);
-        if (!hit) return 0.0f;
-        if (hit.collider && hit.collider->CompareTag("Ground"))
-            return std::atan2(-hit.normal.x, hit.normal.y) * Mathf::Rad2Deg;
-        from = hit.point + Vector2{0, -0.02f};
-    }
-    return 0.0f;
-}
-
 // The two pedals as the on-screen buttons move them: one call on press, release and neutral.
 struct Pedals {
     bool gas = false, brake = false;

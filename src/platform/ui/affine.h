@@ -1,5 +1,6 @@
 #pragma once
 // 2D affine maps for the UI: local rectangle space -> canvas space -> screen pixels.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -46,5 +47,19 @@ struct Affine2 {
     // No rotation or shear: rectangles stay axis-aligned.
     bool axisAligned() const { return std::fabs(b) < 1e-5f && std::fabs(c) < 1e-5f; }
 };
+
+// The axis-aligned box around rectangle `r` mapped by `m`.
+inline Rect BoundsOf(const Affine2& m, const Rect& r) {
+    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.yMax()}), m.Apply({r.xMax(), r.yMax()}),
+                    m.Apply({r.xMax(), r.y})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
 
 }  // namespace rov
