@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/core.h"
+#include "content/scenery.h"
 #include "platform/physics/physics.h"
 #include "track/track_builder.h"
 
@@ -21,7 +22,7 @@ struct Scene {
 
     explicit Scene(int level) {
         engine = std::make_unique<Engine>();
-        td = BuildLevelTrack(level);
+        td = BuildLevelTrack(level, content::LevelCarriers());
         td->SetEnabled(false);  // passes are driven by hand
         Pass();
         engine->Tick(0.0f);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "driving/camera_controller.h"
 #include "platform/core/core.h"
 #include "platform/ui/factory.h"

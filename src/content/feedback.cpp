@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "content/vehicles.h"
 #include "driving/car_controller.h"
-#include "garage/collectibles_manager.h"
+#include "track/collectibles_manager.h"
 #include "platform/render/art.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"

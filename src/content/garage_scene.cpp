@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "content/backgrounds.h"
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "content/level_scene.h"
 #include "content/startup_scene.h"
 #include "driving/exit_menu.h"

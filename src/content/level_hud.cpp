@@ -4,7 +4,7 @@
 
 #include "content/backgrounds.h"
 #include "content/feedback.h"
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "driving/camera_controller.h"
 #include "driving/car_controller.h"
 #include "driving/death_ui.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "content/characters.h"
+#include "garage/characters.h"
 #include "content/scenery.h"
 #include "content/level_hud.h"
 #include "content/vehicles.h"
@@ -80,7 +80,7 @@ void EnsureLongLivedObjects() {
 
 void BuildLevelScene(int levelID) {
     EnsureLongLivedObjects();
-    BuildLevelTrack(levelID, nullptr, kTrackOrigin);
+    BuildLevelTrack(levelID, LevelCarriers(), nullptr, kTrackOrigin);
     GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>();
     BuildLevelPresentation(levelID);
     // The HUD's balance texts follow the profile as pickups credit it.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "track/pickups.h"

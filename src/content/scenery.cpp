@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "content/pickups.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
@@ -622,6 +622,10 @@ bool IsSceneryCarrier(const std::string& name) {
 
 bool IsEventCarrier(const std::string& name) {
     return name.size() > 5 && name.compare(name.size() - 5, 5, "Event") == 0 && IsSceneryCarrier(name);
+}
+
+CarrierCatalog LevelCarriers() {
+    return {BuildCarrier, IsSceneryCarrier};
 }
 
 GameObject* BuildCarrier(const std::string& name, Transform* parent) {

@@ -10,6 +10,7 @@
 #include "platform/core/core.h"
 #include "platform/render/art.h"
 #include "platform/ui/animator.h"
+#include "track/track_builder.h"
 
 namespace rov::content {
 
@@ -57,6 +58,8 @@ bool IsEventCarrier(const std::string& name);
 // "FuelParent", "BoostParent", "GodModeParent", "GemParent") or a scenery carrier. An event
 // carrier's event template is kept beside it under `parent`, switched off. Null for unknown names.
 GameObject* BuildCarrier(const std::string& name, Transform* parent);
+// BuildCarrier and IsSceneryCarrier, for the track builder.
+CarrierCatalog LevelCarriers();
 
 // The props around a level's start, for the level's scenery template: they stand on the flat
 // stretch the car starts on, whose ground lies at height `groundY`, between x = -16 and 26.

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "content/characters.h"
-#include "content/level_hud_art.h"
+#include "garage/characters.h"
+#include "look/hud_art.h"
 #include "content/level_scene.h"
 #include "content/vehicles.h"
 #include "driving/game_manager.h"

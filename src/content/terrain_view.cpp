@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "content/terrain_art.h"
+#include "terrain/terrain_art.h"
 #include "platform/render/render.h"
 #include "terrain/level_terrain.h"
 

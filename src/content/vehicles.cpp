@@ -1,7 +1,8 @@
 #include "content/vehicles.h"
 
 #include "content/feedback.h"
-#include "presentation/engine_voice.h"
+#include "driving/engine_voice.h"
+#include "garage/vehicle_art.h"
 
 #include <algorithm>
 #include <string>
@@ -20,28 +21,6 @@
 
 namespace rov::content {
 namespace {
-
-struct CabinLook {
-    // Corners above the main box: x in units at the reference length 2.3 (scaled to the body),
-    // y as a share of the cabin height. Counter-clockwise from the rear foot.
-    std::vector<Vector2> corners;
-    float height;  // cabin height in units
-    float seatX;   // reference units, like the corners
-    bool openTop;
-};
-
-CabinLook LookOf(const std::string& look) {
-    if (look == "pickup") return {{{-0.22f, 0}, {0.6f, 0}, {0.42f, 1}, {-0.22f, 1}}, 0.62f, 0.12f, false};
-    if (look == "buggy") return {{{-0.6f, 0}, {0.34f, 0}, {0.06f, 1}, {-0.48f, 1}}, 0.62f, -0.2f, true};
-    if (look == "rally")
-        return {{{-0.98f, 0}, {0.52f, 0}, {0.16f, 1}, {-0.62f, 1}, {-0.92f, 0.45f}}, 0.52f, -0.2f, false};
-    if (look == "volt")
-        return {{{-0.78f, 0}, {0.62f, 0}, {0.36f, 0.8f}, {-0.06f, 1}, {-0.62f, 0.8f}}, 0.62f, -0.12f, false};
-    if (look == "monster") return {{{-0.48f, 0}, {0.48f, 0}, {0.3f, 1}, {-0.48f, 1}}, 0.6f, -0.1f, false};
-    if (look == "bolt") return {{{-0.85f, 0}, {0.74f, 0}, {0.04f, 1}, {-0.58f, 1}}, 0.46f, -0.22f, false};
-    if (look == "racer") return {{{-0.74f, 0}, {0.58f, 0}, {0.1f, 1}, {-0.52f, 1}}, 0.48f, -0.2f, false};
-    return {{{-0.58f, 0}, {0.38f, 0}, {0.16f, 1}, {-0.58f, 1}}, 0.64f, -0.2f, true};  // trekker
-}
 
 ParticleSystem* MakeFire(GameObject* go) {
     auto* ps = go->AddComponent<ParticleSystem>();
@@ -128,37 +107,6 @@ GameObject* Child(Transform* parent, const std::string& name, Vector2 local, flo
 }
 
 }  // namespace
-
-VehicleShape ShapeOf(const VehicleSpec& model) {
-    const CabinLook look = LookOf(model.look);
-    const float scale = model.body.x / 2.3f;
-    VehicleShape s;
-    s.top = model.body.y / 2.0f;
-    s.cabinHeight = look.height;
-    s.openTop = look.openTop;
-    float minX = 1e9f, maxX = -1e9f, roofMin = 1e9f, roofMax = -1e9f;
-    for (Vector2 c : look.corners) {
-        Vector2 p{c.x * scale, s.top + c.y * look.height};
-        s.cabin.push_back(p);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        if (c.y >= 0.99f) {
-            roofMin = std::min(roofMin, p.x);
-            roofMax = std::max(roofMax, p.x);
-        }
-    }
-    s.seat = {look.seatX * scale, s.top - 0.02f};
-    s.headRadius = std::min(0.17f, look.height * 0.3f);
-    s.head = {s.seat.x + 0.05f, s.top + look.height - s.headRadius - 0.06f};
-    // The checker stands a little proud of the roof, so a car landing on its roof touches it first.
-    s.roofCenter = {(roofMin + roofMax) / 2.0f, s.top + look.height + 0.01f};
-    s.roofSize = {std::max(0.3f, roofMax - roofMin), 0.1f};
-    s.engine = {model.body.x * 0.3f, s.top - 0.08f};
-    s.exhaust = {-model.body.x / 2.0f - 0.02f, -model.body.y / 2.0f + 0.1f};
-    (void)minX;
-    (void)maxX;
-    return s;
-}
 
 GameObject* BuildVehicleTemplate(const VehicleSpec& model, Transform* parent) {
     const VehicleShape shape = ShapeOf(model);

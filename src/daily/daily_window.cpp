@@ -1,6 +1,6 @@
 #include "daily/daily_window.h"
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "daily/daily_rewards_manager.h"
 #include "daily/integration_daily_rewards.h"
 #include "platform/render/art.h"
@@ -100,7 +100,7 @@ Bitmap Chest(int size) {
         Paint::Linear({0, s * 0.22f}, {0, s * 0.46f}, Color::RGB(0xC98040), Color::RGB(0x94541F)));
     art::FillRoundedRect(img, {s * 0.08f, s * 0.42f, s * 0.84f, s * 0.06f}, s * 0.02f, Color::RGB(0xF2C14E));
     art::FillRoundedRect(img, {s * 0.42f, s * 0.36f, s * 0.16f, s * 0.2f}, s * 0.03f, Color::RGB(0xF2C14E));
-    const Bitmap gem = content::hud_art::GemIcon(size / 3);
+    const Bitmap gem = hud_art::GemIcon(size / 3);
     img.Blit(gem, size / 2 - gem.width() / 2, static_cast<int>(s * 0.02f));
     return img;
 }
@@ -110,16 +110,16 @@ Bitmap Chest(int size) {
 SpriteRef IconSprite(const std::string& icon) {
     constexpr int kSize = 160;
     if (icon == "coins")
-        return content::ArtSprite("daily.coins", [] { return content::hud_art::CoinIcon(kSize); });
+        return ArtSprite("daily.coins", [] { return hud_art::CoinIcon(kSize); });
     if (icon == "gems")
-        return content::ArtSprite("daily.gems", [] { return content::hud_art::GemIcon(kSize); });
+        return ArtSprite("daily.gems", [] { return hud_art::GemIcon(kSize); });
     if (icon == "coin_stack")
-        return content::ArtSprite("daily.coin_stack",
-                                  [] { return Several(content::hud_art::CoinIcon(96), kSize); });
+        return ArtSprite("daily.coin_stack",
+                                  [] { return Several(hud_art::CoinIcon(96), kSize); });
     if (icon == "gem_pile")
-        return content::ArtSprite("daily.gem_pile",
-                                  [] { return Several(content::hud_art::GemIcon(96), kSize); });
-    if (icon == "chest") return content::ArtSprite("daily.chest", [] { return Chest(kSize); });
+        return ArtSprite("daily.gem_pile",
+                                  [] { return Several(hud_art::GemIcon(96), kSize); });
+    if (icon == "chest") return ArtSprite("daily.chest", [] { return Chest(kSize); });
     return nullptr;
 }
 

@@ -13,7 +13,7 @@
 #include "driving/game_manager.h"
 #include "driving/luck.h"
 #include "driving/revmeter.h"
-#include "driving/run_services.h"
+#include "online/run_services.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"

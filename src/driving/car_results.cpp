@@ -1,6 +1,6 @@
 // The run's results: the level record and the score rows.
 #include "driving/car_controller.h"
-#include "driving/run_services.h"
+#include "online/run_services.h"
 #include "profile/catalogue.h"
 #include "profile/level.h"
 #include "profile/save_system.h"

@@ -6,7 +6,7 @@
 
 namespace rov {
 
-class EngineSoundController : public Component {
+class EngineSoundController : public Component, public EngineHum {
     ROV_COMPONENT(EngineSoundController)
   public:
     enum PitchKind { Reverse = 0, Idle = 1, Drive = 2, DrivePowered = 3 };
@@ -21,8 +21,8 @@ class EngineSoundController : public Component {
     void Awake() override;
     // Plays unless effects are switched off ("Volume" is 1).
     void PlayEngine();
-    void StopEngine();
-    void RestartEngineSound() { PlayEngine(); }
+    void StopEngine() override;
+    void RestartEngineSound() override { PlayEngine(); }
     float TargetPitch(int type) const;
     // Rises at pitchDelta per second, falls three times as fast, then snaps onto the target once
     // within 0.1 of it. Start it on this component and keep the handle to stop it.

@@ -1,5 +1,8 @@
 #include "driving/game_manager.h"
 
+#include "online/banned_window_host.h"
+#include "online/database_manager.h"
+
 #include "driving/car_controller.h"
 #include "driving/exit_menu.h"
 #include "platform/input/input.h"
@@ -25,11 +28,13 @@ void GameManager::Awake() {
     instance = this;
     DontDestroyOnLoad(gameObject());
     CatalogueObjects::Register(this, this);
+    DatabaseManager::checkedReferralsFlag = &checkedReferrals;
 }
 
 void GameManager::OnDestroy() {
     if (instance.get() != this) return;
     CatalogueObjects::Unregister(this);
+    if (DatabaseManager::checkedReferralsFlag == &checkedReferrals) DatabaseManager::checkedReferralsFlag = nullptr;
     instance = nullptr;
 }
 

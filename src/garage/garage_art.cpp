@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/characters.h"
+#include "garage/characters.h"
 #include "driving/vehicle_catalog.h"
 #include "platform/render/art.h"
 #include "platform/render/renderer.h"
@@ -214,10 +214,10 @@ const Look& BuiltInLook(int n);
 
 // The catalogue's colours for driver n, or built-in ones.
 Look LookOf(int n) {
-    const auto& defs = content::CharacterCatalog::Get().characters;
+    const auto& defs = CharacterCatalog::Get().characters;
     if (n >= 1 && n <= static_cast<int>(defs.size())) {
-        const content::CharacterLook& l = defs[static_cast<size_t>(n - 1)].look;
-        return {l.headwear == content::Headwear::None ? l.hair : l.headwearColor, l.trim, l.shirt, l.skin};
+        const CharacterLook& l = defs[static_cast<size_t>(n - 1)].look;
+        return {l.headwear == Headwear::None ? l.hair : l.headwearColor, l.trim, l.shirt, l.skin};
     }
     return BuiltInLook(n);
 }
@@ -394,7 +394,7 @@ SpriteRef Character(int n) {
 }
 
 const std::string& CharacterName(int n) {
-    const auto& defs = content::CharacterCatalog::Get().characters;
+    const auto& defs = CharacterCatalog::Get().characters;
     if (n >= 1 && n <= static_cast<int>(defs.size()) && !defs[static_cast<size_t>(n - 1)].nickname.empty())
         return defs[static_cast<size_t>(n - 1)].nickname;
     static const std::array<std::string, 5> names = {"Radu", "Ana", "Matei", "Ioana", "Victor"};

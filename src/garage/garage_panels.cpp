@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
-#include "content/vehicles.h"
+#include "garage/vehicle_art.h"
 
 #include "garage/buyable_items.h"
-#include "garage/collectibles_manager.h"
+#include "track/collectibles_manager.h"
 #include "garage/garage_art.h"
 #include "garage/garage_texts.h"
 #include "garage/info_panels.h"
@@ -321,7 +321,7 @@ class TileWheels : public Component {
 Image* RoadVehiclePicture(Transform* parent, int tile, Vector2 box, std::vector<SpriteRef>& skins) {
     const VehicleSpec* spec = VehicleCatalog::Get().ByTile(tile);
     if (!spec || !Renderer::Current()) return nullptr;
-    const content::VehicleArt art = content::MakeVehicleArt(*spec, content::ShapeOf(*spec));
+    const VehicleArt art = MakeVehicleArt(*spec, ShapeOf(*spec));
     if (art.skins.empty() || !art.wheel) return nullptr;
     for (const SpriteRef& sk : art.skins)
         if (!sk || sk->width() <= 0 || sk->height() <= 0) return nullptr;

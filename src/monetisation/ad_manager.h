@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "driving/run_services.h"
+#include "online/run_services.h"
 #include "platform/core/gameobject.h"
 #include "platform/services/ads.h"
 #include "platform/services/task.h"

@@ -1,6 +1,6 @@
 #include "online/connection_manager.h"
 
-#include "driving/score_reports.h"
+#include "online/score_reports.h"
 #include "online/dynamic_link.h"
 #include "online/online_settings.h"
 #include "platform/core/core.h"

@@ -1,6 +1,5 @@
 #include "online/database_manager.h"
 
-#include "driving/game_manager.h"
 #include "online/connection_manager.h"
 #include "platform/core/core.h"
 #include "platform/services/services.h"
@@ -16,7 +15,7 @@ const nlohmann::json& RewardNo() {
 }
 
 bool& CheckedReferrals() {
-    if (GameManager* gm = GameManager::instance.get()) return gm->checkedReferrals;
+    if (DatabaseManager::checkedReferralsFlag) return *DatabaseManager::checkedReferralsFlag;
     return DatabaseManager::checkedReferralsFallback;
 }
 

@@ -39,8 +39,10 @@ class DatabaseManager : public Component {
     bool testRut = true;
 
     // Where a check without a long-lived game manager keeps "inviter checked in this process"
-    // (tests, tools); the game keeps it in GameManager::checkedReferrals.
+    // (tests, tools); the game keeps it in GameManager::checkedReferrals, whose address the game
+    // manager hands in here while it lives.
     static inline bool checkedReferralsFallback = false;
+    static inline bool* checkedReferralsFlag = nullptr;
 
     void Start() override;
 

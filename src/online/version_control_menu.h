@@ -6,7 +6,7 @@
 // window ("Awake"); the single button acts by state (ExitGame).
 #include <string>
 
-#include "driving/game_manager.h"
+#include "online/banned_window_host.h"
 #include "platform/core/gameobject.h"
 
 namespace rov {

@@ -1,6 +1,6 @@
 #include "online/version_control_window.h"
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "online/new_player_id_resolver.h"
 #include "online/version_control_menu.h"
 #include "platform/render/art.h"
@@ -43,15 +43,15 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     const Vector2 size{1040, 600};
     Image* window = ui::MakeImage(panel->transform(), "VersionControlWindow", kWindowTop, ui::kCenter,
                                   {0, -20}, size, 44);
-    window->sprite = content::ArtSprite("online.accountwindow", [size] {
-        return content::hud_art::Panel(int(size.x), int(size.y), kWindowTop, kWindowBottom, 44);
+    window->sprite = ArtSprite("online.accountwindow", [size] {
+        return hud_art::Panel(int(size.x), int(size.y), kWindowTop, kWindowBottom, 44);
     });
     if (window->sprite) window->color = kWhite;
     window->raycastTarget = true;
 
     Image* badge =
         ui::MakeImage(window->transform(), "VersionControlBadge", kAmber, ui::kTop, {0, 70}, {150, 150}, 75);
-    badge->sprite = content::ArtSprite("online.accountbadge", [] { return BadgePicture(150); });
+    badge->sprite = ArtSprite("online.accountbadge", [] { return BadgePicture(150); });
     if (badge->sprite) badge->color = kWhite;
     badge->preserveAspect = true;
     badge->raycastTarget = false;

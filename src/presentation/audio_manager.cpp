@@ -1,7 +1,5 @@
 #include "presentation/audio_manager.h"
 
-#include "driving/engine_sound_controller.h"
-
 #include "platform/core/core.h"
 
 namespace rov {
@@ -80,7 +78,7 @@ void AudioManager::Stop(const std::string& name) {
 void AudioManager::StopAllSounds() {
     for (Sound& s : sounds)
         if (!s.isTheme && s.source) s.source->Stop();
-    if (auto* engine = FindObjectOfType<EngineSoundController>()) engine->StopEngine();
+    if (auto* engine = FindObjectOfType<EngineHum>()) engine->StopEngine();
 }
 
 Routine AudioManager::PlayPopsForSeconds(std::string name, float seconds) {
@@ -103,7 +101,7 @@ void AudioManager::ToggleVolume() {
     } else {
         VolumeOnOff = true;
         Prefs::SetInt(kVolumeKey, kOnAgain);
-        if (auto* engine = FindObjectOfType<EngineSoundController>()) engine->RestartEngineSound();
+        if (auto* engine = FindObjectOfType<EngineHum>()) engine->RestartEngineSound();
     }
 }
 

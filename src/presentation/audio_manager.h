@@ -28,6 +28,15 @@ struct Sound {
     Ref<AudioSource> source;
 };
 
+// The engine hum, which plays outside the sound tables: the effects switch stops it and starts it
+// again. The car's engine sound component implements it; the managers find it among the objects.
+class EngineHum {
+  public:
+    virtual ~EngineHum() = default;
+    virtual void StopEngine() = 0;
+    virtual void RestartEngineSound() = 0;
+};
+
 class AudioManager : public Component {
     ROV_COMPONENT(AudioManager)
   public:

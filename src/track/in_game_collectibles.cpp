@@ -1,6 +1,6 @@
 #include "track/in_game_collectibles.h"
 
-#include "garage/collectibles_manager.h"
+#include "track/collectibles_manager.h"
 #include "platform/ui/text.h"
 #include "profile/new_player.h"
 

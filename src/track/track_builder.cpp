@@ -3,8 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "content/scenery.h"
-#include "content/terrain_art.h"
+#include "terrain/terrain_art.h"
 #include "terrain/level_terrain.h"
 #include "terrain/mesh_piece.h"
 #include "track/placement.h"
@@ -25,13 +24,14 @@ std::map<int, PhysicsMaterial2DPtr>& GroundMaterials() {
 
 }  // namespace
 
-CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std::string>& names) {
+CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std::string>& names,
+                                       const CarrierCatalog& carriers) {
     CarrierTemplates t;
     GameObject* holder = GameObject::Create("CarrierTemplates", parent);
     t.holder = holder;
     for (const std::string& name : names) {
         if (t.byName.count(name)) continue;
-        if (GameObject* go = content::BuildCarrier(name, holder->transform()))
+        if (GameObject* go = carriers.build ? carriers.build(name, holder->transform()) : nullptr)
             t.byName[name] = go;
         else
             Log::Error("No carrier is called '{}'; its placement rule places nothing", name);
@@ -85,11 +85,11 @@ void AllowFallbackPlacement(Settings& s) {
     }
 }
 
-LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s) {
+LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s, const CarrierCatalog& carriers) {
     std::string error;
     if (levelID >= 1 && levelID <= 5) {
         if (auto p =
-                LevelPlacement::Load(LevelTerrain::LevelPath(levelID), content::IsSceneryCarrier, &error))
+                LevelPlacement::Load(LevelTerrain::LevelPath(levelID), carriers.isScenery, &error))
             return std::move(*p);
     } else {
         error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
@@ -146,7 +146,7 @@ void ApplyToDisplayer(const Settings& s, TerrainDisplayer& d) {
     d.CornerMeshWidth = s.CornerMeshWidth;
 }
 
-TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent, Vector3 origin) {
+TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, Transform* parent, Vector3 origin) {
     Settings s;
     std::string error;
     auto terrain = LevelTerrain::LoadLevel(levelID, &error);
@@ -159,7 +159,7 @@ TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent, Vector3 origin
     terrain_art::ApplyLook(s, terrain_art::DefaultLookForLevel(levelID));
     LevelPlacement placement;
     if (fromFile) {
-        placement = LoadPlacementOrFallback(levelID, s);
+        placement = LoadPlacementOrFallback(levelID, s, carriers);
     } else {
         // The plain ground knows nothing of the file's placement indices.
         AllowFallbackPlacement(s);
@@ -173,7 +173,7 @@ TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent, Vector3 origin
     ApplyToDisplayer(s, *d);
     std::vector<std::string> names;
     for (const PlacementEntry& e : placement.rules) names.push_back(e.Template);
-    d->PrefabRules = PlacementRules(placement, BuildCarrierTemplates(go->transform(), names));
+    d->PrefabRules = PlacementRules(placement, BuildCarrierTemplates(go->transform(), names, carriers));
     d->Setup();
     BuildStartBank(*d);
     return d;

@@ -1,6 +1,7 @@
 #pragma once
 // What a level scene needs for its track: the terrain displayer with the level's terrain, ground
 // look, ground material and placement rules, and the carrier templates those rules copy.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,13 +15,23 @@
 
 namespace rov {
 
+// Where the carrier templates come from: the game's content knows the pickups, the props and the
+// roadside events, and hands them to the track.
+struct CarrierCatalog {
+    // The named carrier template, switched off, under `parent`; null for unknown names.
+    std::function<GameObject*(const std::string& name, Transform* parent)> build;
+    // The carriers a level file may name besides the pickups.
+    std::function<bool(const std::string& name)> isScenery;
+};
+
 // Carrier templates (switched off) kept under one holder object "CarrierTemplates", by name.
 struct CarrierTemplates {
     Ref<GameObject> holder;
     std::map<std::string, Ref<GameObject>> byName;
 };
 // One template per distinct name; names no carrier has are left out (with one log line).
-CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std::string>& names);
+CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std::string>& names,
+                                       const CarrierCatalog& carriers);
 
 // The placement rules of `placement` in its order, each copying its template from `templates`.
 // Installs the location master first, so the fuel, boost and god-mode rules have their sequences.
@@ -35,7 +46,7 @@ void AllowFallbackPlacement(Settings& s);
 
 // The level's placement from its file, or FallbackPlacement with one error log line (and then
 // the terrain rules of `s` are opened to it, as the file's indices no longer apply).
-LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s);
+LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s, const CarrierCatalog& carriers);
 // The level's ground material from its file, or none (the physics default) with one error line.
 PhysicsMaterial2DPtr LoadGroundMaterial(int levelID);
 // Makes the ground collider of level `levelID` use `material` (none: the physics default).
@@ -46,8 +57,9 @@ void ApplyToDisplayer(const Settings& s, TerrainDisplayer& displayer);
 
 // The whole track of a level: "Terrain" object at `origin` with its displayer set up from
 // assets/levels/level<N>.json (or the fallback ground, with one log line), the level's ground
-// look and material, and the placement rules and carrier templates. Streaming starts with the
-// first frame.
-TerrainDisplayer* BuildLevelTrack(int levelID, Transform* parent = nullptr, Vector3 origin = {0, -5, 0});
+// look and material, and the placement rules and carrier templates from `carriers`. Streaming
+// starts with the first frame.
+TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, Transform* parent = nullptr,
+                                  Vector3 origin = {0, -5, 0});
 
 }  // namespace rov

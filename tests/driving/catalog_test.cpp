@@ -202,7 +202,7 @@ TEST_F(TemplateTest, WithARendererEachVehicleGetsItsOwnPaintedBodies) {
     if (!renderer) GTEST_SKIP() << "no offscreen renderer here";
     std::set<const Texture*> seen;
     for (const VehicleSpec& model : VehicleCatalog::Get().vehicles) {
-        content::VehicleArt art = content::MakeVehicleArt(model, content::ShapeOf(model));
+        VehicleArt art = MakeVehicleArt(model, ShapeOf(model));
         ASSERT_EQ(art.skins.size(), model.skins.size()) << model.name;
         for (const SpriteRef& s : art.skins) {
             ASSERT_TRUE(s && s->texture);

@@ -1,7 +1,7 @@
 // Crash rule, end of the run, revive and reset.
 #include <filesystem>
 
-#include "driving/run_services.h"
+#include "online/run_services.h"
 #include "driving_fixture.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/selectable.h"

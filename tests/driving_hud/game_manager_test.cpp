@@ -5,6 +5,7 @@
 #include "driving/exit_menu.h"
 #include "driving/luck.h"
 #include "hud_fixture.h"
+#include "online/banned_window_host.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 

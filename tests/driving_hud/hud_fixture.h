@@ -13,7 +13,7 @@
 
 #include "driving/car_controller.h"
 #include "driving/game_manager.h"
-#include "driving/run_services.h"
+#include "online/run_services.h"
 #include "online/connection_manager.h"
 #include "platform/core/core.h"
 #include "platform/services/fake.h"

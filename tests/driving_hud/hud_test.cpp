@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "content/backgrounds.h"
-#include "content/characters.h"
+#include "garage/characters.h"
 #include "content/level_hud.h"
 #include "driving/camera_controller.h"
 #include "driving/death_ui.h"
@@ -189,8 +189,8 @@ TEST_F(LevelHudTest, RestartFromThePauseWindowRunsAtNormalSpeed) {
 // ---- characters ---------------------------------------------------------------------------------
 
 TEST(CharacterFile, TheShippedFileHoldsFiveDistinctDrivers) {
-    content::CharacterCatalog c;
-    ASSERT_TRUE(content::CharacterCatalog::Load(content::CharacterCatalog::DefaultPath(), c));
+    CharacterCatalog c;
+    ASSERT_TRUE(CharacterCatalog::Load(CharacterCatalog::DefaultPath(), c));
     ASSERT_EQ(c.characters.size(), 5u);
     for (size_t i = 0; i < c.characters.size(); ++i) {
         const auto& d = c.characters[i];
@@ -203,7 +203,7 @@ TEST(CharacterFile, TheShippedFileHoldsFiveDistinctDrivers) {
 }
 
 TEST(CharacterFile, BadFilesAreRefusedNamingTheFieldAndTheBuiltInSetIsUsed) {
-    const std::string good = *files::ReadText(content::CharacterCatalog::DefaultPath());
+    const std::string good = *files::ReadText(CharacterCatalog::DefaultPath());
     auto with = [&good](const std::string& from, const std::string& to) {
         std::string s = good;
         s.replace(s.find(from), from.size(), to);
@@ -228,9 +228,9 @@ TEST(CharacterFile, BadFilesAreRefusedNamingTheFieldAndTheBuiltInSetIsUsed) {
         {"a misspelt field", with("\"nickname\": \"Nora\"", "\"nickName\": \"Nora\""), "characters[0].nickName"},
     };
     for (const Case& c : cases) {
-        content::CharacterCatalog out;
+        CharacterCatalog out;
         std::string error;
-        EXPECT_FALSE(content::CharacterCatalog::Parse("chars.json", c.text, out, error)) << c.what;
+        EXPECT_FALSE(CharacterCatalog::Parse("chars.json", c.text, out, error)) << c.what;
         EXPECT_NE(error.find("chars.json"), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find(c.field), std::string::npos) << c.what << ": " << error;
     }
@@ -239,20 +239,20 @@ TEST(CharacterFile, BadFilesAreRefusedNamingTheFieldAndTheBuiltInSetIsUsed) {
     const std::string path = (dir / "characters.json").string();
     ASSERT_TRUE(files::WriteAtomic(path, with("\"maxAcceleration\": 1000", "\"maxAcceleration\": 5")));
     LogCapture log;
-    content::CharacterCatalog out;
-    EXPECT_FALSE(content::CharacterCatalog::Load(path, out));
+    CharacterCatalog out;
+    EXPECT_FALSE(CharacterCatalog::Load(path, out));
     EXPECT_EQ(log.Count("using the built-in characters"), 1);
     EXPECT_EQ(out.characters.size(), 5u);
-    EXPECT_EQ(out.characters[0].nickname, content::CharacterCatalog::BuiltIn().characters[0].nickname);
-    EXPECT_FALSE(content::CharacterCatalog::Load((dir / "missing.json").string(), out));
+    EXPECT_EQ(out.characters[0].nickname, CharacterCatalog::BuiltIn().characters[0].nickname);
+    EXPECT_FALSE(CharacterCatalog::Load((dir / "missing.json").string(), out));
     EXPECT_EQ(out.characters.size(), 5u);
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(HudTest, CharacterTemplatesCarryTheRecordTheDriverAndTheHead) {
-    auto templates = content::BuildCharacterTemplates();
+    auto templates = BuildCharacterTemplates();
     ASSERT_EQ(templates.size(), 5u);
-    const auto& defs = content::CharacterCatalog::Get().characters;
+    const auto& defs = CharacterCatalog::Get().characters;
     for (size_t i = 0; i < templates.size(); ++i) {
         GameObject* t = templates[i].get();
         EXPECT_EQ(t->name, "Character" + std::to_string(i + 1));

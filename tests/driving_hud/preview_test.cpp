@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "content/backgrounds.h"
-#include "content/characters.h"
+#include "garage/characters.h"
 #include "content/level_hud.h"
 #include "driving/revmeter.h"
 #include "hud_fixture.h"
@@ -29,8 +29,8 @@ TEST_F(HudTest, PresentationDrawsBackgroundHudAndDriver) {
         cam->AddComponent<Camera>()->orthographicSize = 2.0f;
         GameObject* bg = content::BuildBackground(level);
         GameObject* hud = content::BuildLevelHud();
-        GameObject* driver = Instantiate(content::BuildCharacterTemplate(
-            content::CharacterCatalog::Get().characters[static_cast<size_t>(level - 1)], level - 1));
+        GameObject* driver = Instantiate(BuildCharacterTemplate(
+            CharacterCatalog::Get().characters[static_cast<size_t>(level - 1)], level - 1));
         driver->SetActive(true);
         GameObject::Find("DistanceTraveled")->GetComponent<Text>()->text = "152 m";
         GameObject::Find("FuelImageSlider")->GetComponent<Image>()->fillAmount = 0.62f;

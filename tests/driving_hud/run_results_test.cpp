@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "driving/driver.h"
-#include "driving/score_reports.h"
+#include "online/score_reports.h"
 #include "hud_fixture.h"
 
 using namespace rov;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "garage/buyable_items.h"
-#include "garage/collectibles_manager.h"
+#include "track/collectibles_manager.h"
 #include "garage/garage_common.h"
 #include "garage/garage_panels.h"
 #include "garage/info_panels.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driving/exit_menu.h"
-#include "driving/run_services.h"
+#include "online/run_services.h"
 #include "monetisation/ad_manager.h"
 #include "monetisation/iap_manager.h"
 #include "monetisation/native_share.h"

@@ -1,7 +1,7 @@
 // The ground's textures and materials, and the preview scene drawn offscreen.
 #include <filesystem>
 
-#include "content/terrain_art.h"
+#include "terrain/terrain_art.h"
 #include "content/terrain_view.h"
 #include "pieces_fixture.h"
 

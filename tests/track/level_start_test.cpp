@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "garage/collectibles_manager.h"
+#include "track/collectibles_manager.h"
 #include "platform/ui/text.h"
 #include "profile/catalogue.h"
 #include "profile/vehicle.h"

@@ -171,7 +171,7 @@ class LevelFileTest : public TrackTest {
     TerrainDisplayer* Build(int level) {
         MakeProfile();
         selector->levelID = level;
-        return BuildLevelTrack(level);
+        return BuildLevelTrack(level, content::LevelCarriers());
     }
     static float TopFriction(TerrainDisplayer* td) {
         for (const auto& piece : td->terrainManager->Pool.TerrainPieces)

@@ -2,6 +2,7 @@
 // falls nor spins, and earns nothing; the bank's ground edge joins the first terrain vertex.
 #include <algorithm>
 
+#include "content/scenery.h"
 #include "platform/physics/physics.h"
 #include "support/lab_run.h"
 #include "track/start_bank.h"
@@ -47,7 +48,7 @@ TEST_F(StartBankTest, TheBankIsGroundJoinedToTheFirstTerrainVertexAndTallerThanA
         SCOPED_TRACE(level);
         selector->levelID = level;
         const Vector3 origin{-20.0f, -11.0f, 0.0f};
-        TerrainDisplayer* d = BuildLevelTrack(level, nullptr, origin);
+        TerrainDisplayer* d = BuildLevelTrack(level, content::LevelCarriers(), nullptr, origin);
         ASSERT_NE(d, nullptr);
         d->GenerateTerrainBetween(-30.0f, 30.0f, 0.0f);
         ASSERT_FALSE(d->terrainManager->AllFrontTopVerticies.empty());

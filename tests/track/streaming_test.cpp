@@ -258,7 +258,7 @@ TEST_F(LevelTrackTest, EveryLevelPlacesItsPickupsSceneryAndEvent) {
         auto saved = PrefabRule::locationMasterFactory;
         MakeCamera(5.0f);
         LogCapture log;
-        td = BuildLevelTrack(c.level);
+        td = BuildLevelTrack(c.level, content::LevelCarriers());
         PrefabRule::locationMasterFactory = saved;
         EXPECT_EQ(log.Count("refused"), 0);
         ASSERT_NE(td->terrainManager, nullptr);

@@ -1,4 +1,4 @@
-#include "driving/score_reports.h"
+#include "online/score_reports.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,13 +3,36 @@
 #include <cmath>
 #include <string>
 
-#include "content/vehicles.h"
+#include "garage/vehicle_art.h"
 #include "platform/render/art.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture_cache.h"
 
-namespace rov::content {
+namespace rov {
 namespace {
+
+struct CabinLook {
+    // Corners above the main box: x in units at the reference length 2.3 (scaled to the body),
+    // y as a share of the cabin height. Counter-clockwise from the rear foot.
+    std::vector<Vector2> corners;
+    float height;  // cabin height in units
+    float seatX;   // reference units, like the corners
+    bool openTop;
+};
+
+CabinLook LookOf(const std::string& look) {
+    if (look == "pickup") return {{{-0.22f, 0}, {0.6f, 0}, {0.42f, 1}, {-0.22f, 1}}, 0.62f, 0.12f, false};
+    if (look == "buggy") return {{{-0.6f, 0}, {0.34f, 0}, {0.06f, 1}, {-0.48f, 1}}, 0.62f, -0.2f, true};
+    if (look == "rally")
+        return {{{-0.98f, 0}, {0.52f, 0}, {0.16f, 1}, {-0.62f, 1}, {-0.92f, 0.45f}}, 0.52f, -0.2f, false};
+    if (look == "volt")
+        return {{{-0.78f, 0}, {0.62f, 0}, {0.36f, 0.8f}, {-0.06f, 1}, {-0.62f, 0.8f}}, 0.62f, -0.12f, false};
+    if (look == "monster") return {{{-0.48f, 0}, {0.48f, 0}, {0.3f, 1}, {-0.48f, 1}}, 0.6f, -0.1f, false};
+    if (look == "bolt") return {{{-0.85f, 0}, {0.74f, 0}, {0.04f, 1}, {-0.58f, 1}}, 0.46f, -0.22f, false};
+    if (look == "racer") return {{{-0.74f, 0}, {0.58f, 0}, {0.1f, 1}, {-0.52f, 1}}, 0.48f, -0.2f, false};
+    return {{{-0.58f, 0}, {0.38f, 0}, {0.16f, 1}, {-0.58f, 1}}, 0.64f, -0.2f, true};  // trekker
+}
+
 
 Color Lighter(Color c, float t) {
     return Color::Lerp(c, Color::white(), t);
@@ -277,13 +300,44 @@ rov::Bitmap WheelImage(float radius, Color rimLight, Color rimDark) {
     return img;
 }
 
-SpriteRef Sprite(const std::string& name, const std::function<rov::Bitmap()>& make, Vector2 pivot) {
+SpriteRef VehicleSprite(const std::string& name, const std::function<rov::Bitmap()>& make, Vector2 pivot) {
     Renderer* renderer = Renderer::Current();
     if (!renderer) return nullptr;
     return renderer->textures().GetSprite(name, make, pivot, kArtPixelsPerUnit);
 }
 
 }  // namespace
+
+VehicleShape ShapeOf(const VehicleSpec& model) {
+    const CabinLook look = LookOf(model.look);
+    const float scale = model.body.x / 2.3f;
+    VehicleShape s;
+    s.top = model.body.y / 2.0f;
+    s.cabinHeight = look.height;
+    s.openTop = look.openTop;
+    float minX = 1e9f, maxX = -1e9f, roofMin = 1e9f, roofMax = -1e9f;
+    for (Vector2 c : look.corners) {
+        Vector2 p{c.x * scale, s.top + c.y * look.height};
+        s.cabin.push_back(p);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        if (c.y >= 0.99f) {
+            roofMin = std::min(roofMin, p.x);
+            roofMax = std::max(roofMax, p.x);
+        }
+    }
+    s.seat = {look.seatX * scale, s.top - 0.02f};
+    s.headRadius = std::min(0.17f, look.height * 0.3f);
+    s.head = {s.seat.x + 0.05f, s.top + look.height - s.headRadius - 0.06f};
+    // The checker stands a little proud of the roof, so a car landing on its roof touches it first.
+    s.roofCenter = {(roofMin + roofMax) / 2.0f, s.top + look.height + 0.01f};
+    s.roofSize = {std::max(0.3f, roofMax - roofMin), 0.1f};
+    s.engine = {model.body.x * 0.3f, s.top - 0.08f};
+    s.exhaust = {-model.body.x / 2.0f - 0.02f, -model.body.y / 2.0f + 0.1f};
+    (void)minX;
+    (void)maxX;
+    return s;
+}
 
 VehicleArt MakeVehicleArt(const VehicleSpec& model, const VehicleShape& shape) {
     VehicleArt art;
@@ -310,11 +364,11 @@ VehicleArt MakeVehicleArt(const VehicleSpec& model, const VehicleShape& shape) {
             pivot, kArtPixelsPerUnit));
     }
     art.wheel =
-        Sprite("vehicle" + std::to_string(model.id) + "_wheel",
+        VehicleSprite("vehicle" + std::to_string(model.id) + "_wheel",
                [&] { return WheelImage(model.wheelRadius, Color::RGB(0xF4F6F8), Color::RGB(0x8E959D)); },
                {0.5f, 0.5f});
     art.wheelAlt =
-        Sprite("vehicle" + std::to_string(model.id) + "_wheelAlt",
+        VehicleSprite("vehicle" + std::to_string(model.id) + "_wheelAlt",
                [&] { return WheelImage(model.wheelRadius, Color::RGB(0xFFE38A), Color::RGB(0xB8860B)); },
                {0.5f, 0.5f});
     return art;
@@ -322,7 +376,7 @@ VehicleArt MakeVehicleArt(const VehicleSpec& model, const VehicleShape& shape) {
 
 SpriteRef MakeTestDriverArt(Color suit, Color helmet) {
     // 0.6 x 0.8 units; the seat is at (0.25, 0.08) from the bottom left, the head's centre 0.5 above it.
-    return Sprite(
+    return VehicleSprite(
         "testDriver",
         [=] {
             Page pg;
@@ -351,4 +405,4 @@ SpriteRef MakeTestDriverArt(Color suit, Color helmet) {
         {0.25f / 0.6f, 0.08f / 0.8f});
 }
 
-}  // namespace rov::content
+}  // namespace rov

@@ -1,4 +1,4 @@
-#include "garage/collectibles_manager.h"
+#include "track/collectibles_manager.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/render/art.h"
 
-namespace rov::content {
+namespace rov {
 
 enum class Headwear { None, Cap, Helmet, Beanie, Cowboy };
 
@@ -58,4 +58,4 @@ GameObject* BuildCharacterTemplate(const CharacterDef& def, int index, Transform
 std::vector<Ref<GameObject>> BuildCharacterTemplates(Transform* parent = nullptr,
                                                      const CharacterCatalog& catalog = CharacterCatalog::Get());
 
-}  // namespace rov::content
+}  // namespace rov

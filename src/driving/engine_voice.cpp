@@ -1,4 +1,4 @@
-#include "presentation/engine_voice.h"
+#include "driving/engine_voice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "content/characters.h"
+#include "garage/characters.h"
 
 #include <nlohmann/json.hpp>
 
 #include <mutex>
 #include <optional>
 
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 #include "driving/driver.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -13,7 +13,7 @@
 #include "profile/character.h"
 #include "terrain/json_fields.h"
 
-namespace rov::content {
+namespace rov {
 namespace {
 
 using terrain_json::Context;
@@ -285,4 +285,4 @@ std::vector<Ref<GameObject>> BuildCharacterTemplates(Transform* parent, const Ch
     return out;
 }
 
-}  // namespace rov::content
+}  // namespace rov

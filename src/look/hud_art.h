@@ -8,7 +8,7 @@
 #include "platform/render/art.h"
 #include "platform/render/graphics.h"
 
-namespace rov::content {
+namespace rov {
 
 // A cached sprite of the picture `make` draws, or null when no renderer exists.
 SpriteRef ArtSprite(const std::string& name, const std::function<Bitmap()>& make, Vector2 pivot = {0.5f, 0.5f},
@@ -42,4 +42,4 @@ Bitmap FuelBarFill(int width, int height);
 Bitmap Panel(int width, int height, Color top, Color bottom, int radius);
 
 }  // namespace hud_art
-}  // namespace rov::content
+}  // namespace rov

@@ -1,11 +1,11 @@
-#include "content/level_hud_art.h"
+#include "look/hud_art.h"
 
 #include <cmath>
 #include <vector>
 
 #include "platform/render/renderer.h"
 
-namespace rov::content {
+namespace rov {
 
 SpriteRef ArtSprite(const std::string& name, const std::function<Bitmap()>& make, Vector2 pivot,
                     float pixelsPerUnit) {
@@ -303,4 +303,4 @@ Bitmap Panel(int width, int height, Color top, Color bottom, int radius) {
 }
 
 }  // namespace hud_art
-}  // namespace rov::content
+}  // namespace rov

@@ -1,4 +1,4 @@
-#include "content/terrain_art.h"
+#include "terrain/terrain_art.h"
 
 #include <cmath>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "driving/run_services.h"
+#include "online/run_services.h"
 
 namespace rov {
 
