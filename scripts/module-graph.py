@@ -25,14 +25,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 
 # Lowest first. Folders in one group are peers. "platform" stands for every src/platform/<part>.
-# "look" is the shared palette, fonts and window art still to be split out of content.
+# "look" is the shared palette and the drawn icons and panels of the windows. The same order is
+# what CMakeLists.txt links (one static library per folder, each seeing only the headers of what
+# it links), so the build refuses an upward include before this script sees it.
 LAYERS = [
     ["platform"],
     ["look"],
     ["profile"],
     ["terrain", "online"],
     ["presentation"],
-    ["driving", "track"],
+    ["driving"],
+    ["track"],
     ["garage"],
     ["daily", "monetisation"],
     ["content"],
