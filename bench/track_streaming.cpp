@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/core/core.h"
 #include "content/scenery.h"
+#include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "track/track_builder.h"
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "look/hud_art.h"
 #include "driving/camera_controller.h"
+#include "look/hud_art.h"
 #include "platform/core/core.h"
 #include "platform/ui/factory.h"
 

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "look/hud_art.h"
 #include "content/vehicles.h"
 #include "driving/car_controller.h"
-#include "track/collectibles_manager.h"
+#include "look/hud_art.h"
+#include "look/palette.h"
 #include "platform/render/art.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
@@ -17,11 +17,11 @@
 #include "platform/ui/ui.h"
 #include "presentation/audio_manager.h"
 #include "profile/new_player.h"
+#include "track/collectibles_manager.h"
 
 namespace rov::content {
 namespace {
 
-constexpr Color kGold = Color::RGB(0xFFC53D);
 constexpr float kPi = 3.14159265f;
 
 float EaseOut(float k) {
@@ -109,7 +109,7 @@ void CountUpText::StartPlus(std::int64_t amount) {
     if (!plus_) {
         Text* p =
             ui::MakeText(t->transform(), t->gameObject()->name + "Plus", "", std::max(24, t->fontSize - 6),
-                         kGold, TextAnchor::MiddleLeft, ui::kLeft, {0, 0}, {200, 56}, true);
+                         look::kYellow, TextAnchor::MiddleLeft, ui::kLeft, {0, 0}, {200, 56}, true);
         p->wrap = false;
         p->shadowColor = Color(0, 0, 0, 0.5f);
         p->shadowOffset = {2, -2};

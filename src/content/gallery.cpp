@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "look/palette.h"
 #include "platform/core/core.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
@@ -11,19 +12,8 @@
 namespace rov {
 namespace {
 
-// Palette: soft background, dark ink, bright accents.
-constexpr Color kBackground = Color::RGB(0xEEF2F8);
-constexpr Color kHeader = Color::RGB(0x26344A);
-constexpr Color kInk = Color::RGB(0x26344A);
-constexpr Color kMuted = Color::RGB(0x6B7A90);
-constexpr Color kTrack = Color::RGB(0xDDE3EC);
-constexpr Color kBlue = Color::RGB(0x3D7BFD);
-constexpr Color kTeal = Color::RGB(0x1FBF8F);
-constexpr Color kOrange = Color::RGB(0xFD8A24);
-constexpr Color kPink = Color::RGB(0xE8457F);
-constexpr Color kPurple = Color::RGB(0x7B4FD6);
-constexpr Color kYellow = Color::RGB(0xFFC53D);
-constexpr Color kCardColours[] = {kBlue, kTeal, kOrange, kPink, kPurple};
+// The cards' colours, in turn.
+constexpr Color kCardColours[] = {look::kBlue, look::kTeal, look::kTangerine, look::kPink, look::kPurple};
 
 // Moves the fill gauges so the gallery shows them changing.
 class GalleryMotion : public Component {
@@ -60,7 +50,7 @@ class PageDots : public Component {
         for (size_t i = 0; i < dots.size(); ++i) {
             if (!dots[i]) continue;
             bool on = int(i) == p;
-            dots[i]->color = on ? kCardColours[i % 5] : kTrack;
+            dots[i]->color = on ? kCardColours[i % 5] : look::kTrack;
             float s = on ? 1.3f : 1.0f;
             dots[i]->transform()->localScale = {s, s, 1};
         }
@@ -75,36 +65,37 @@ Transform* Panel(Transform* parent, const std::string& name, const std::string& 
     ui::MakeImage(parent, name + "Shadow", Color(0.1f, 0.15f, 0.25f, 0.10f), ui::kBottomLeft,
                   pos + Vector2{0, -8}, size, 30);
     Image* panel = ui::MakeImage(parent, name, Color::white(), ui::kBottomLeft, pos, size, 30);
-    ui::MakeText(panel->transform(), name + "Title", title, 34, kInk, TextAnchor::UpperLeft, ui::kTopLeft,
-                 {30, -22}, {size.x - 60, 48}, true);
+    ui::MakeText(panel->transform(), name + "Title", title, 34, look::kInk, TextAnchor::UpperLeft,
+                 ui::kTopLeft, {30, -22}, {size.x - 60, 48}, true);
     return panel->transform();
 }
 
 Text* Label(Transform* parent, const std::string& name, const std::string& text, int size, Vector2 topLeft,
-            Vector2 box, TextAnchor align = TextAnchor::MiddleLeft, Color c = kInk, bool bold = false) {
+            Vector2 box, TextAnchor align = TextAnchor::MiddleLeft, Color c = look::kInk, bool bold = false) {
     return ui::MakeText(parent, name, text, size, c, align, ui::kTopLeft, topLeft, box, bold);
 }
 
 void BuildTexts(Transform* canvas) {
     Transform* p = Panel(canvas, "TextsPanel", "Texts", {45, 400}, {600, 480});
-    Label(p, "TextSmall", "Small text, 24", 24, {30, -80}, {540, 34}, TextAnchor::MiddleLeft, kMuted);
+    Label(p, "TextSmall", "Small text, 24", 24, {30, -80}, {540, 34}, TextAnchor::MiddleLeft, look::kMuted);
     Label(p, "TextRegular", "Regular text, 32", 32, {30, -116}, {540, 42});
-    Label(p, "TextLarge", "Large bold, 48", 48, {30, -160}, {540, 60}, TextAnchor::MiddleLeft, kBlue, true);
+    Label(p, "TextLarge", "Large bold, 48", 48, {30, -160}, {540, 60}, TextAnchor::MiddleLeft, look::kBlue,
+          true);
     const char* words[] = {"Left", "Centre", "Right"};
     const TextAnchor aligns[] = {TextAnchor::MiddleLeft, TextAnchor::MiddleCenter, TextAnchor::MiddleRight};
     for (int i = 0; i < 3; ++i) {
-        Image* box = ui::MakeImage(p, std::string("AlignBox") + words[i], kBackground, ui::kTopLeft,
+        Image* box = ui::MakeImage(p, std::string("AlignBox") + words[i], look::kBackdrop, ui::kTopLeft,
                                    {30, -232.0f - i * 52.0f}, {540, 44}, 12);
-        Text* t = ui::MakeText(box->transform(), std::string("Align") + words[i], words[i], 26, kInk,
+        Text* t = ui::MakeText(box->transform(), std::string("Align") + words[i], words[i], 26, look::kInk,
                                aligns[i], ui::kCenter, {}, {510, 44});
         (void)t;
     }
     Text* para = Label(p, "TextWrapped", "Long text wraps at word boundaries inside its box.", 24, {30, -390},
-                       {330, 66}, TextAnchor::UpperLeft, kMuted);
+                       {330, 66}, TextAnchor::UpperLeft, look::kMuted);
     para->lineSpacing = 1.05f;
     Image* fitBox =
         ui::MakeImage(p, "BestFitBox", Color::RGB(0xFFF4D6), ui::kTopLeft, {380, -392}, {190, 60}, 12);
-    Text* fit = ui::MakeText(fitBox->transform(), "TextBestFit", "Best fit shrinks me", 48, kOrange,
+    Text* fit = ui::MakeText(fitBox->transform(), "TextBestFit", "Best fit shrinks me", 48, look::kTangerine,
                              TextAnchor::MiddleCenter, ui::kCenter, {}, {176, 52}, true);
     fit->resizeTextForBestFit = true;
     fit->resizeTextMinSize = 12;
@@ -113,9 +104,10 @@ void BuildTexts(Transform* canvas) {
 
 void BuildButtons(Transform* canvas) {
     Transform* p = Panel(canvas, "ButtonsPanel", "Buttons and controls", {660, 400}, {600, 480});
-    Button* tap = ui::MakeButton(p, "GalleryButton", "Tap me", kBlue, ui::kTopLeft, {30, -86}, {250, 96});
+    Button* tap =
+        ui::MakeButton(p, "GalleryButton", "Tap me", look::kBlue, ui::kTopLeft, {30, -86}, {250, 96});
     Text* count = Label(p, "GalleryLabel", "Tapped 0 times", 34, {300, -86}, {270, 96},
-                        TextAnchor::MiddleLeft, kInk, true);
+                        TextAnchor::MiddleLeft, look::kInk, true);
     // One line however high the count goes.
     count->wrap = false;
     count->resizeTextForBestFit = true;
@@ -129,9 +121,10 @@ void BuildButtons(Transform* canvas) {
         countRef->text = "Tapped " + std::to_string(*taps) + " times";
     });
 
-    Button* hold = ui::MakeButton(p, "GalleryHold", "Hold me", kTeal, ui::kTopLeft, {30, -200}, {250, 96});
-    Text* holdState =
-        Label(p, "GalleryHoldState", "Released", 30, {300, -200}, {270, 96}, TextAnchor::MiddleLeft, kMuted);
+    Button* hold =
+        ui::MakeButton(p, "GalleryHold", "Hold me", look::kTeal, ui::kTopLeft, {30, -200}, {250, 96});
+    Text* holdState = Label(p, "GalleryHoldState", "Released", 30, {300, -200}, {270, 96},
+                            TextAnchor::MiddleLeft, look::kMuted);
     Ref<Text> holdRef = holdState;
     hold->onPointerDown.AddListener([holdRef] {
         if (holdRef) holdRef->text = "Held down";
@@ -141,17 +134,19 @@ void BuildButtons(Transform* canvas) {
     });
 
     Button* off =
-        ui::MakeButton(p, "GalleryDisabled", "Disabled", kPurple, ui::kTopLeft, {30, -314}, {250, 80});
+        ui::MakeButton(p, "GalleryDisabled", "Disabled", look::kPurple, ui::kTopLeft, {30, -314}, {250, 80});
     off->interactable = false;
 
-    Toggle* toggle = ui::MakeToggle(p, "GalleryToggle", kTrack, kPink, ui::kTopLeft, {310, -314}, 80);
+    Toggle* toggle =
+        ui::MakeToggle(p, "GalleryToggle", look::kTrack, look::kPink, ui::kTopLeft, {310, -314}, 80);
     Text* toggleLabel = Label(p, "GalleryToggleLabel", "Sound on", 30, {410, -314}, {170, 80});
     Ref<Text> toggleRef = toggleLabel;
     toggle->onValueChanged.AddListener([toggleRef](bool on) {
         if (toggleRef) toggleRef->text = on ? "Sound on" : "Sound off";
     });
 
-    Slider* slider = ui::MakeSlider(p, "GallerySlider", kTrack, kOrange, ui::kTopLeft, {30, -420}, {330, 36});
+    Slider* slider = ui::MakeSlider(p, "GallerySlider", look::kTrack, look::kTangerine, ui::kTopLeft,
+                                    {30, -420}, {330, 36});
     slider->value = 0.5f;
     Text* sliderLabel = Label(p, "GallerySliderLabel", "Volume 50%", 30, {380, -410}, {200, 56});
     Ref<Text> sliderRef = sliderLabel;
@@ -164,31 +159,34 @@ void BuildFills(Transform* canvas) {
     Transform* p = Panel(canvas, "FillsPanel", "Fill amounts", {1275, 400}, {600, 480});
     auto* motion = p->gameObject()->AddComponent<GalleryMotion>();
 
-    Label(p, "FillHorizontalCaption", "Horizontal", 24, {30, -84}, {300, 32}, TextAnchor::MiddleLeft, kMuted);
-    ui::MakeImage(p, "FillHorizontalTrack", kTrack, ui::kTopLeft, {30, -122}, {540, 44}, 22);
-    Image* bar = ui::MakeImage(p, "FillHorizontal", kTeal, ui::kTopLeft, {30, -122}, {540, 44}, 22);
+    Label(p, "FillHorizontalCaption", "Horizontal", 24, {30, -84}, {300, 32}, TextAnchor::MiddleLeft,
+          look::kMuted);
+    ui::MakeImage(p, "FillHorizontalTrack", look::kTrack, ui::kTopLeft, {30, -122}, {540, 44}, 22);
+    Image* bar = ui::MakeImage(p, "FillHorizontal", look::kTeal, ui::kTopLeft, {30, -122}, {540, 44}, 22);
     bar->type = Image::Type::Filled;
     bar->fillMethod = Image::FillMethod::Horizontal;
     Text* barText = ui::MakeText(bar->transform(), "FillHorizontalText", "Fuel", 26, Color::white(),
                                  TextAnchor::MiddleLeft, ui::kCenter, {8, 0}, {510, 44}, true);
     barText->shadowColor = Color(0, 0, 0, 0.35f);
 
-    Label(p, "FillVerticalCaption", "Vertical", 24, {30, -190}, {160, 32}, TextAnchor::MiddleLeft, kMuted);
-    ui::MakeImage(p, "FillVerticalTrack", kTrack, ui::kTopLeft, {60, -226}, {80, 220}, 20);
-    Image* column = ui::MakeImage(p, "FillVertical", kOrange, ui::kTopLeft, {60, -226}, {80, 220}, 20);
+    Label(p, "FillVerticalCaption", "Vertical", 24, {30, -190}, {160, 32}, TextAnchor::MiddleLeft,
+          look::kMuted);
+    ui::MakeImage(p, "FillVerticalTrack", look::kTrack, ui::kTopLeft, {60, -226}, {80, 220}, 20);
+    Image* column =
+        ui::MakeImage(p, "FillVertical", look::kTangerine, ui::kTopLeft, {60, -226}, {80, 220}, 20);
     column->type = Image::Type::Filled;
     column->fillMethod = Image::FillMethod::Vertical;
 
-    Label(p, "FillRadialCaption", "Radial", 24, {250, -190}, {300, 32}, TextAnchor::MiddleLeft, kMuted);
-    ui::MakeImage(p, "FillRadialTrack", kTrack, ui::kTopLeft, {290, -226}, {220, 220}, 110);
-    Image* ring = ui::MakeImage(p, "FillRadial", kPink, ui::kTopLeft, {290, -226}, {220, 220}, 110);
+    Label(p, "FillRadialCaption", "Radial", 24, {250, -190}, {300, 32}, TextAnchor::MiddleLeft, look::kMuted);
+    ui::MakeImage(p, "FillRadialTrack", look::kTrack, ui::kTopLeft, {290, -226}, {220, 220}, 110);
+    Image* ring = ui::MakeImage(p, "FillRadial", look::kPink, ui::kTopLeft, {290, -226}, {220, 220}, 110);
     ring->type = Image::Type::Filled;
     ring->fillMethod = Image::FillMethod::Radial360;
     ring->fillOrigin = Image::Origin360Top;
     Image* hole =
         ui::MakeImage(ring->transform(), "FillRadialHole", Color::white(), ui::kCenter, {}, {150, 150}, 75);
-    Text* pct = ui::MakeText(hole->transform(), "FillRadialText", "0%", 40, kInk, TextAnchor::MiddleCenter,
-                             ui::kCenter, {}, {150, 60}, true);
+    Text* pct = ui::MakeText(hole->transform(), "FillRadialText", "0%", 40, look::kInk,
+                             TextAnchor::MiddleCenter, ui::kCenter, {}, {150, 60}, true);
 
     motion->horizontal = bar;
     motion->vertical = column;
@@ -226,20 +224,20 @@ void BuildCarousel(Transform* canvas) {
     dots->pages = pages;
     for (int i = 0; i < n; ++i) {
         Image* dot =
-            ui::MakeImage(p, "PageDot" + std::to_string(i + 1), kTrack, ui::kTopLeft, {}, {16, 16}, 8);
+            ui::MakeImage(p, "PageDot" + std::to_string(i + 1), look::kTrack, ui::kTopLeft, {}, {16, 16}, 8);
         // Centred pivots so the current dot grows in place.
         dot->GetComponent<RectTransform>()->Place(ui::kTopLeft, {388.0f + i * 30, -292}, {16, 16},
                                                   ui::kCenter);
         dots->dots.push_back(dot);
     }
-    dots->caption =
-        Label(p, "CarouselCaption", "Card 1 of 5", 24, {30, -270}, {300, 40}, TextAnchor::MiddleLeft, kMuted);
+    dots->caption = Label(p, "CarouselCaption", "Card 1 of 5", 24, {30, -270}, {300, 40},
+                          TextAnchor::MiddleLeft, look::kMuted);
 
     Ref<PagedScroll> pagesRef = pages;
-    Button* prev =
-        ui::MakeButton(p, "CarouselPrev", "<", kInk, ui::kTopLeft, {700, -262}, {76, 50}, Color::white(), 32);
-    Button* next =
-        ui::MakeButton(p, "CarouselNext", ">", kInk, ui::kTopLeft, {794, -262}, {76, 50}, Color::white(), 32);
+    Button* prev = ui::MakeButton(p, "CarouselPrev", "<", look::kInk, ui::kTopLeft, {700, -262}, {76, 50},
+                                  Color::white(), 32);
+    Button* next = ui::MakeButton(p, "CarouselNext", ">", look::kInk, ui::kTopLeft, {794, -262}, {76, 50},
+                                  Color::white(), 32);
     prev->onClick.AddListener([pagesRef] {
         if (pagesRef) pagesRef->PreviousPage();
     });
@@ -257,7 +255,8 @@ void BuildGrid(Transform* canvas) {
     grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     grid->constraintCount = 4;
     grid->childAlignment = TextAnchor::UpperCenter;
-    const Color colours[] = {kBlue, kTeal, kOrange, kPink, kPurple, kYellow, kInk, kTeal};
+    const Color colours[] = {look::kBlue,   look::kTeal,   look::kTangerine, look::kPink,
+                             look::kPurple, look::kYellow, look::kInk,       look::kTeal};
     for (int i = 0; i < 8; ++i) {
         Image* cell = ui::MakeImage(area->transform(), "GridCell" + std::to_string(i + 1), colours[i],
                                     ui::kCenter, {}, {84, 98}, 18);
@@ -270,14 +269,14 @@ void BuildWindowAndFade(Transform* canvas) {
     Transform* p = Panel(canvas, "WindowPanel", "Animator and group", {1415, 40}, {460, 320});
 
     // A small window: opens with "Awake", closes with "Sleep", and has a badge spinning forever.
-    Image* window = ui::MakeImage(p, "GalleryWindow", kHeader, ui::kTopLeft, {30, -76}, {210, 150}, 22);
+    Image* window = ui::MakeImage(p, "GalleryWindow", look::kInk, ui::kTopLeft, {30, -76}, {210, 150}, 22);
     auto* windowAnim = window->gameObject()->AddComponent<Animator>();
     windowAnim->AddWindowStates();
     windowAnim->updateMode = Animator::UpdateMode::UnscaledTime;
     ui::MakeText(window->transform(), "GalleryWindowText", "Window", 30, Color::white(),
                  TextAnchor::UpperCenter, ui::kTop, {0, -12}, {190, 40}, true);
     Image* badge =
-        ui::MakeImage(window->transform(), "GalleryBadge", kYellow, ui::kBottom, {0, 18}, {56, 56}, 12);
+        ui::MakeImage(window->transform(), "GalleryBadge", look::kYellow, ui::kBottom, {0, 18}, {56, 56}, 12);
     auto* spin = badge->gameObject()->AddComponent<Animator>();
     AnimationClip turn;
     turn.Rotation("", {{0.0f, 0.0f}, {2.0f, -360.0f}})
@@ -288,7 +287,7 @@ void BuildWindowAndFade(Transform* canvas) {
     spin->updateMode = Animator::UpdateMode::UnscaledTime;
     spin->Play("Spin");
 
-    Button* toggle = ui::MakeButton(p, "GalleryWindowButton", "Close", kBlue, ui::kTopLeft, {30, -240},
+    Button* toggle = ui::MakeButton(p, "GalleryWindowButton", "Close", look::kBlue, ui::kTopLeft, {30, -240},
                                     {210, 60}, Color::white(), 30);
     Ref<Animator> animRef = windowAnim;
     Ref<Text> toggleText = toggle->GetComponentInChildren<Text>();
@@ -302,7 +301,7 @@ void BuildWindowAndFade(Transform* canvas) {
     // A group whose alpha breathes, fading everything inside it together.
     RectTransform* fade = ui::MakeRect(p, "GalleryFade", ui::kTopLeft, {260, -76}, {170, 224});
     fade->gameObject()->AddComponent<CanvasGroup>();
-    ui::MakeImage(fade->transform(), "GalleryFadeBack", kPurple, ui::kCenter, {}, {170, 224}, 22);
+    ui::MakeImage(fade->transform(), "GalleryFadeBack", look::kPurple, ui::kCenter, {}, {170, 224}, 22);
     ui::MakeText(fade->transform(), "GalleryFadeText", "Canvas group fade", 26, Color::white(),
                  TextAnchor::MiddleCenter, ui::kCenter, {}, {150, 120}, true);
     auto* breathe = fade->gameObject()->AddComponent<Animator>();
@@ -320,12 +319,12 @@ void BuildWindowAndFade(Transform* canvas) {
 void BuildGalleryScene() {
     GameObject* cam = GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
-    cam->AddComponent<Camera>()->backgroundColor = kBackground;
+    cam->AddComponent<Camera>()->backgroundColor = look::kBackdrop;
 
     Canvas* canvas = ui::CreateCanvas("GalleryCanvas");
     Transform* root = canvas->transform();
-    ui::MakeStretched(root, "Background")->gameObject()->AddComponent<Image>(kBackground);
-    Image* header = ui::MakeImage(root, "Header", kHeader, ui::kTop, {0, 0}, {0, 150});
+    ui::MakeStretched(root, "Background")->gameObject()->AddComponent<Image>(look::kBackdrop);
+    Image* header = ui::MakeImage(root, "Header", look::kInk, ui::kTop, {0, 0}, {0, 150});
     RectTransform* hr = header->GetComponent<RectTransform>();
     hr->anchorMin = {0, 1};
     hr->anchorMax = {1, 1};

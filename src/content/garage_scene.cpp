@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "content/backgrounds.h"
-#include "look/hud_art.h"
 #include "content/level_scene.h"
 #include "content/startup_scene.h"
 #include "driving/exit_menu.h"
@@ -17,6 +16,8 @@
 #include "garage/garage_texts.h"
 #include "garage/info_panels.h"
 #include "garage/menu_icons.h"
+#include "look/hud_art.h"
+#include "look/palette.h"
 #include "monetisation/ad_manager.h"
 #include "online/debug_only.h"
 #include "online/get_connection_manager.h"
@@ -36,14 +37,6 @@
 namespace rov::content {
 namespace {
 
-constexpr Color kWhite = Color::RGB(0xFFFFFF);
-constexpr Color kGreen = Color::RGB(0x2BB673);
-constexpr Color kBlue = Color::RGB(0x3D7BFD);
-constexpr Color kOrange = Color::RGB(0xF08A24);
-constexpr Color kPurple = Color::RGB(0x7B4FD6);
-constexpr Color kSlate = Color::RGB(0x56627D);
-constexpr Color kRed = Color::RGB(0xE63946);
-constexpr Color kShadow = Color(0.08f, 0.12f, 0.22f, 0.22f);
 constexpr const char* kDailyCanvasName = daily_window::kCanvasName;
 
 // The room the garage's rows and panels are laid out for, in reference units.
@@ -70,9 +63,10 @@ Text* LabelOf(Button* b) {
 // A pill button with a soft shadow under it; its label is kept in the profile's language.
 Button* MenuButton(Transform* parent, const std::string& name, const std::string& en, const std::string& ro,
                    Color face, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize = 40, bool translate = true) {
-    Image* shadow = ui::MakeImage(parent, name + "Shadow", kShadow, anchor, pos + Vector2{0, -7}, size, size.y / 2);
+    Image* shadow = ui::MakeImage(parent, name + "Shadow", look::kButtonShadow, anchor, pos + Vector2{0, -7},
+                                  size, size.y / 2);
     shadow->raycastTarget = false;
-    Button* b = ui::MakeButton(parent, name, en, face, anchor, pos, size, kWhite, fontSize);
+    Button* b = ui::MakeButton(parent, name, en, face, anchor, pos, size, look::kWhite, fontSize);
     if (auto* img = b->gameObject()->GetComponent<Image>()) img->cornerRadius = size.y / 2;
     if (Text* t = LabelOf(b)) {
         t->shadowColor = Color(0, 0, 0, 0.3f);
@@ -96,7 +90,7 @@ Bitmap SwitchPicture(bool musicIcon, bool on) {
     Bitmap img(n, n);
     art::FillCircle(img, {64, 68}, 60, Color(0.08f, 0.12f, 0.22f, 0.25f));
     art::FillCircle(img, {64, 64}, 60, Paint::Linear({0, 4}, {0, 124}, Color::RGB(0x6B7896), Color::RGB(0x434E68)));
-    const Color ink = on ? kWhite : Color(1, 1, 1, 0.55f);
+    const Color ink = on ? look::kWhite : Color(1, 1, 1, 0.55f);
     if (musicIcon) {
         art::FillEllipse(img, {46, 86}, {13, 10}, ink);
         art::FillEllipse(img, {84, 78}, {13, 10}, ink);
@@ -116,7 +110,7 @@ Bitmap SwitchPicture(bool musicIcon, bool on) {
             }
         }
     }
-    if (!on) art::DrawLine(img, {32, 32}, {96, 96}, 9, kRed);
+    if (!on) art::DrawLine(img, {32, 32}, {96, 96}, 9, look::kRed);
     return img;
 }
 
@@ -127,7 +121,7 @@ SpriteRef SwitchSprite(bool musicIcon, bool on) {
 
 // A caption under a round button of the menu row.
 void Caption(Image* button, const std::string& en, const std::string& ro, float width = 112) {
-    Text* t = ui::MakeText(button->transform(), button->gameObject()->name + "Caption", en, 22, kWhite,
+    Text* t = ui::MakeText(button->transform(), button->gameObject()->name + "Caption", en, 22, look::kWhite,
                            TextAnchor::MiddleCenter, ui::kBottom, {0, -30}, {width, 30}, true);
     t->wrap = false;
     t->resizeTextForBestFit = true;
@@ -140,7 +134,7 @@ void Caption(Image* button, const std::string& en, const std::string& ro, float 
 }
 
 Button* SwitchButton(Transform* parent, const std::string& name, Vector2 pos) {
-    Image* img = ui::MakeImage(parent, name, kSlate, ui::kTopLeft, pos, {96, 96}, 48);
+    Image* img = ui::MakeImage(parent, name, look::kSlateBlue, ui::kTopLeft, pos, {96, 96}, 48);
     img->raycastTarget = true;
     auto* b = img->gameObject()->AddComponent<Button>();
     b->targetGraphic = img;
@@ -152,7 +146,7 @@ Button* IconButton(Transform* parent, const std::string& name, garage_art::MenuS
                    Vector2 anchor, Vector2 pos, float size) {
     Image* img = ui::MakeImage(parent, name, face, anchor, pos, {size, size}, size / 2);
     img->sprite = garage_art::MenuIcon(symbol, face);
-    img->color = kWhite;
+    img->color = look::kWhite;
     img->raycastTarget = true;
     auto* b = img->gameObject()->AddComponent<Button>();
     b->targetGraphic = img;
@@ -192,15 +186,17 @@ MenuRow BuildMenuRow(Transform* c) {
     row.volume = ImageOf(volume);
     row.music = ImageOf(music);
 
-    row.language = IconButton(c, "ButtonLanguage", MenuSymbol::Language, kBlue, ui::kTopLeft, {270, y}, 96);
+    row.language =
+        IconButton(c, "ButtonLanguage", MenuSymbol::Language, look::kBlue, ui::kTopLeft, {270, y}, 96);
     Caption(ImageOf(row.language), "Language", "Limba");
-    Image* badge = ui::MakeImage(row.language->transform(), "ButtonLanguageBadge", kOrange, ui::kBottomRight,
-                                 {12, -4}, {52, 32}, 16);
+    Image* badge = ui::MakeImage(row.language->transform(), "ButtonLanguageBadge", look::kOrange,
+                                 ui::kBottomRight, {12, -4}, {52, 32}, 16);
     badge->raycastTarget = false;
-    row.languageBadge = ui::MakeText(badge->transform(), "ButtonLanguageCode", "EN", 20, kWhite,
+    row.languageBadge = ui::MakeText(badge->transform(), "ButtonLanguageCode", "EN", 20, look::kWhite,
                                      TextAnchor::MiddleCenter, ui::kCenter, {}, {52, 32}, true);
 
-    Button* privacy = IconButton(c, "ButtonPrivacy", MenuSymbol::Privacy, kSlate, ui::kTopLeft, {390, y}, 96);
+    Button* privacy =
+        IconButton(c, "ButtonPrivacy", MenuSymbol::Privacy, look::kSlateBlue, ui::kTopLeft, {390, y}, 96);
     // The longest word of the row; the account pill leaves room on its right and both neighbours'
     // words are short, so it may take more than its share.
     Caption(ImageOf(privacy), "Privacy", "Confidențial", 136);
@@ -213,8 +209,9 @@ MenuRow BuildMenuRow(Transform* c) {
     Image* card = ui::MakeImage(c, "AccountPanel", Color(0.13f, 0.19f, 0.30f, 0.88f), ui::kTopLeft, {510, y},
                                 {384, 96}, 48);
     card->raycastTarget = false;
-    Image* avatar = ui::MakeImage(card->transform(), "AccountAvatar", kWhite, ui::kLeft, {8, 0}, {80, 80}, 40);
-    avatar->sprite = garage_art::MenuIcon(MenuSymbol::Account, kBlue);
+    Image* avatar =
+        ui::MakeImage(card->transform(), "AccountAvatar", look::kWhite, ui::kLeft, {8, 0}, {80, 80}, 40);
+    avatar->sprite = garage_art::MenuIcon(MenuSymbol::Account, look::kBlue);
     avatar->raycastTarget = false;
     auto line = [&](const std::string& name, int size, Color colour, Vector2 anchor, Vector2 pos, bool bold) {
         Text* t = ui::MakeText(card->transform(), name, "", size, colour, TextAnchor::MiddleLeft, anchor, pos,
@@ -227,13 +224,13 @@ MenuRow BuildMenuRow(Transform* c) {
         t->resizeTextMaxSize = size;
         return t;
     };
-    Text* accountName = line("AccountName", 28, kWhite, ui::kTopLeft, {100, -10}, true);
+    Text* accountName = line("AccountName", 28, look::kWhite, ui::kTopLeft, {100, -10}, true);
     Text* accountId = line("AccountId", 24, Color::RGB(0xB9C6DB), ui::kBottomLeft, {100, 10}, false);
     auto* account = card->gameObject()->AddComponent<DEBUGONLY>();
     account->AUTHSTATUS = accountName;
     account->AUTHSTATUS2 = accountId;
-    Button* hide = IconButton(card->transform(), "ButtonHideName", MenuSymbol::EyeShut, kSlate, ui::kRight,
-                              {-12, 0}, 72);
+    Button* hide = IconButton(card->transform(), "ButtonHideName", MenuSymbol::EyeShut, look::kSlateBlue,
+                              ui::kRight, {-12, 0}, 72);
     Ref<DEBUGONLY> accountRef = account;
     hide->onClick.AddListener([accountRef] {
         if (accountRef) accountRef->HideName();
@@ -242,15 +239,17 @@ MenuRow BuildMenuRow(Transform* c) {
     row.account = account;
 
     // Daily rewards and sharing get their behaviour from the features that own them.
-    Button* daily = IconButton(c, "ButtonDaily", MenuSymbol::Daily, kRed, ui::kTopLeft, {920, y}, 96);
+    Button* daily = IconButton(c, "ButtonDaily", MenuSymbol::Daily, look::kRed, ui::kTopLeft, {920, y}, 96);
     Caption(ImageOf(daily), "Daily", "Zilnic");
-    Button* board = IconButton(c, "ButtonLeaderboard", MenuSymbol::Leaderboard, kGreen, ui::kTopLeft, {1040, y}, 96);
+    Button* board = IconButton(c, "ButtonLeaderboard", MenuSymbol::Leaderboard, look::kGreen, ui::kTopLeft,
+                               {1040, y}, 96);
     Caption(ImageOf(board), "Ranks", "Clasament");
     Ref<GetConnectionManager> boards = board->gameObject()->AddComponent<GetConnectionManager>();
     board->onClick.AddListener([boards] {
         if (boards) boards->ShowLeaderboard();
     });
-    Button* share = IconButton(c, "ButtonShare", MenuSymbol::Share, kPurple, ui::kTopLeft, {1160, y}, 96);
+    Button* share =
+        IconButton(c, "ButtonShare", MenuSymbol::Share, look::kPurple, ui::kTopLeft, {1160, y}, 96);
     Caption(ImageOf(share), "Share", "Distribuie");
     return row;
 }
@@ -267,9 +266,9 @@ void BuildExitWindow(Transform* canvas) {
     window->sprite = ArtSprite("garage.exitwindow", [size] {
         return hud_art::Panel(int(size.x), int(size.y), Color::RGB(0x3E4A66), Color::RGB(0x232A3B), 40);
     });
-    if (window->sprite) window->color = kWhite;
+    if (window->sprite) window->color = look::kWhite;
     window->raycastTarget = true;
-    Text* title = ui::MakeText(window->transform(), "ExitTitle", "QUIT THE GAME?", 60, kWhite,
+    Text* title = ui::MakeText(window->transform(), "ExitTitle", "QUIT THE GAME?", 60, look::kWhite,
                                TextAnchor::MiddleCenter, ui::kTop, {0, -90}, {size.x - 80, 90}, true);
     title->wrap = false;
     Translate(title, "QUIT THE GAME?", "IEȘI DIN JOC?");
@@ -279,11 +278,13 @@ void BuildExitWindow(Transform* canvas) {
 
     auto* menu = exitUI->gameObject()->AddComponent<ExitMenu>();
     Ref<ExitMenu> self = menu;
-    MenuButton(window->transform(), "ButtonExitYes", "QUIT", "IEȘIRE", kRed, ui::kBottom, {-180, 60}, {300, 110})
+    MenuButton(window->transform(), "ButtonExitYes", "QUIT", "IEȘIRE", look::kRed, ui::kBottom, {-180, 60},
+               {300, 110})
         ->onClick.AddListener([self] {
             if (self) self->ExitGame();
         });
-    MenuButton(window->transform(), "ButtonExitNo", "STAY", "RĂMÂI", kGreen, ui::kBottom, {180, 60}, {300, 110})
+    MenuButton(window->transform(), "ButtonExitNo", "STAY", "RĂMÂI", look::kGreen, ui::kBottom, {180, 60},
+               {300, 110})
         ->onClick.AddListener([self] {
             if (self) self->ResumeGame();
         });
@@ -397,7 +398,7 @@ void GarageMenu::Update() {
     if (backShadow && backShadow->activeSelf() != showBack) backShadow->SetActive(showBack);
     if (hideNameImage && hideNameSprites[0]) {
         hideNameImage->sprite = hideNameSprites[account && account->hidden ? 1 : 0];
-        hideNameImage->color = kWhite;
+        hideNameImage->color = look::kWhite;
     }
     if (languageBadge) languageBadge->text = Language() == TranslateManager::kRomanian ? "RO" : "EN";
 }
@@ -472,7 +473,7 @@ void BuildGarageScene() {
         swap->target = img;
         swap->nickname = musicSwitch ? AudioManager::kMusicKey : AudioManager::kVolumeKey;
         swap->sprites = {SwitchSprite(musicSwitch, true), SwitchSprite(musicSwitch, false)};
-        if (swap->sprites[0]) img->color = kWhite;
+        if (swap->sprites[0]) img->color = look::kWhite;
         Ref<SpriteSwap> ref = swap;
         if (auto* b = img->gameObject()->GetComponent<Button>())
             b->onClick.AddListener([ref] {
@@ -481,8 +482,8 @@ void BuildGarageScene() {
     }
     menu->hideNameImage = row.hideName;
     menu->account = row.account;
-    menu->hideNameSprites[0] = garage_art::MenuIcon(garage_art::MenuSymbol::EyeOpen, kSlate);
-    menu->hideNameSprites[1] = garage_art::MenuIcon(garage_art::MenuSymbol::EyeShut, kSlate);
+    menu->hideNameSprites[0] = garage_art::MenuIcon(garage_art::MenuSymbol::EyeOpen, look::kSlateBlue);
+    menu->hideNameSprites[1] = garage_art::MenuIcon(garage_art::MenuSymbol::EyeShut, look::kSlateBlue);
     menu->languageBadge = row.languageBadge;
     menu->characterPanel = w.characterPanel;
     menu->levelPanel = w.levelPanel;
@@ -493,21 +494,22 @@ void BuildGarageScene() {
     });
 
     // Top bar, right of the counters: the panels.
-    GarageButton(g, "ButtonCharacters", GarageText::Drivers, kOrange, ui::kTopRight, {-510, -30}, {230, 80})
+    GarageButton(g, "ButtonCharacters", GarageText::Drivers, look::kOrange, ui::kTopRight, {-510, -30},
+                 {230, 80})
         ->onClick.AddListener([self] {
             if (self) self->Open(GarageMenu::Panel::Characters);
         });
-    GarageButton(g, "ButtonLevels", GarageText::Levels, kBlue, ui::kTopRight, {-265, -30}, {230, 80})
+    GarageButton(g, "ButtonLevels", GarageText::Levels, look::kBlue, ui::kTopRight, {-265, -30}, {230, 80})
         ->onClick.AddListener([self] {
             if (self) self->Open(GarageMenu::Panel::Levels);
         });
-    GarageButton(g, "ButtonShop", GarageText::Shop, kPurple, ui::kTopRight, {-20, -30}, {230, 80})
+    GarageButton(g, "ButtonShop", GarageText::Shop, look::kPurple, ui::kTopRight, {-20, -30}, {230, 80})
         ->onClick.AddListener([self] {
             if (self) self->Open(GarageMenu::Panel::Shop);
         });
     // Bottom right, under the tuning panel: start the run.
-    Button* play =
-        MenuButton(g, "ButtonPlay", "PLAY", "JOACĂ", kGreen, ui::kBottomRight, {-30, 40}, {590, 150}, 64);
+    Button* play = MenuButton(g, "ButtonPlay", "PLAY", "JOACĂ", look::kGreen, ui::kBottomRight, {-30, 40},
+                              {590, 150}, 64);
     play->onClick.AddListener([self] {
         if (self) self->Play();
     });
@@ -517,7 +519,7 @@ void BuildGarageScene() {
                                     {-30, 200}, {590, 76}, 38);
         hint->raycastTarget = false;
         Text* t = ui::MakeText(hint->transform(), "PlayHintText", GarageMenu::PlayHintText("English"), 30,
-                               kWhite, TextAnchor::MiddleCenter, ui::kCenter, {}, {550, 64}, true);
+                               look::kWhite, TextAnchor::MiddleCenter, ui::kCenter, {}, {550, 64}, true);
         t->wrap = false;
         t->resizeTextForBestFit = true;
         t->resizeTextMinSize = 18;
@@ -527,8 +529,8 @@ void BuildGarageScene() {
     }
 
     // Closes whichever panel is open; sits in the panels' title row.
-    Button* back =
-        MenuButton(g, "ButtonBack", "BACK", "ÎNAPOI", kSlate, ui::kTopRight, {-70, -160}, {240, 80}, 36);
+    Button* back = MenuButton(g, "ButtonBack", "BACK", "ÎNAPOI", look::kSlateBlue, ui::kTopRight, {-70, -160},
+                              {240, 80}, 36);
     back->onClick.AddListener([self] {
         if (self) self->CloseAll();
     });

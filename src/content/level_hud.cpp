@@ -4,12 +4,13 @@
 
 #include "content/backgrounds.h"
 #include "content/feedback.h"
-#include "look/hud_art.h"
 #include "driving/camera_controller.h"
 #include "driving/car_controller.h"
 #include "driving/death_ui.h"
 #include "driving/revmeter.h"
 #include "garage/garage_panels.h"
+#include "look/hud_art.h"
+#include "look/palette.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
@@ -24,15 +25,6 @@ namespace {
 
 namespace art = hud_art;
 
-constexpr Color kWhite = Color::RGB(0xFFFFFF);
-constexpr Color kInk = Color::RGB(0x1B1E25);
-constexpr Color kGold = Color::RGB(0xFFC53D);
-constexpr Color kGreen = Color::RGB(0x2BB673);
-constexpr Color kOrange = Color::RGB(0xF08A24);
-constexpr Color kBlue = Color::RGB(0x3D7BFD);
-constexpr Color kRed = Color::RGB(0xE63946);
-constexpr Color kPurple = Color::RGB(0x7B4FD6);
-constexpr Color kShadow{0, 0, 0, 0.55f};
 // The narrowest the HUD gets, in reference units: the bottom row's pedals, buttons and dials.
 constexpr float kHudMinimumWidth = 1720;
 // The game-over window's place from the right edge.
@@ -56,7 +48,7 @@ Image* Picture(Transform* parent, const std::string& name, const std::string& ke
                Vector2 anchor, Vector2 pos, Vector2 size, Color fallback) {
     Image* img = ui::MakeImage(parent, name, fallback, anchor, pos, size);
     img->sprite = ArtSprite(key, make);
-    if (img->sprite) img->color = kWhite;
+    if (img->sprite) img->color = look::kWhite;
     img->raycastTarget = false;
     return img;
 }
@@ -75,7 +67,7 @@ Text* Label(Transform* parent, const std::string& name, const std::string& text,
             Vector2 anchor, Vector2 pos, Vector2 box, bool bold = true) {
     Text* t = ui::MakeText(parent, name, text, size, c, align, anchor, pos, box, bold);
     t->wrap = false;
-    t->shadowColor = kShadow;
+    t->shadowColor = look::kHudShadow;
     t->shadowOffset = {2, -3};
     return t;
 }
@@ -97,7 +89,7 @@ Button* RoundButton(Transform* parent, const std::string& name, Color face, art:
 // A wide rounded button with an icon on its left and a label.
 Button* WideButton(Transform* parent, const std::string& name, const std::string& label, const std::string& romanian,
                    Color face, art::Symbol symbol, Vector2 pos, Vector2 size) {
-    Button* b = ui::MakeButton(parent, name, label, face, ui::kTop, pos, size, kWhite, 40);
+    Button* b = ui::MakeButton(parent, name, label, face, ui::kTop, pos, size, look::kWhite, 40);
     const float icon = size.y - 20;
     if (auto* caption = b->transform()->Find(name + "Label")) {
         // The caption keeps to the room right of the icon, so a long word shrinks instead of
@@ -125,8 +117,8 @@ Transform* Window(Transform* panel, const std::string& name, const std::string& 
                             ui::kCenter, {}, size, top);
     if (!window->sprite) window->cornerRadius = 36;
     window->raycastTarget = true;
-    Tr(Label(window->transform(), name + "Title", title, 64, kWhite, TextAnchor::MiddleCenter, ui::kTop, {0, -70},
-             {size.x - 80, 90}),
+    Tr(Label(window->transform(), name + "Title", title, 64, look::kWhite, TextAnchor::MiddleCenter, ui::kTop,
+             {0, -70}, {size.x - 80, 90}),
        romanian);
     return window->transform();
 }
@@ -161,51 +153,55 @@ AnimationClip PopOut(const std::string& path, float seconds) {
 void BuildTopLeft(Transform* game) {
     // Fuel: can, track and the filling bar. God mode turns the bar gold (no fuel is burnt).
     RectTransform* fuel = ui::MakeRect(game, "FuelImageSliderParent", ui::kTopLeft, {36, -30}, {560, 84});
-    Picture(fuel->transform(), "FuelIcon", "hud.fuel.icon", [] { return art::FuelIcon(84); }, ui::kLeft, {0, 0},
-            {84, 84}, kRed);
-    Picture(fuel->transform(), "FuelTrack", "hud.fuel.track", [] { return art::FuelBarTrack(460, 50); }, ui::kLeft,
-            {94, 0}, {460, 50}, kInk);
-    Image* bar = Picture(fuel->transform(), "FuelImageSlider", "hud.fuel.fill", [] { return art::FuelBarFill(448, 38); },
-                         ui::kLeft, {100, 2}, {448, 38}, kGreen);
+    Picture(
+        fuel->transform(), "FuelIcon", "hud.fuel.icon", [] { return art::FuelIcon(84); }, ui::kLeft, {0, 0},
+        {84, 84}, look::kRed);
+    Picture(
+        fuel->transform(), "FuelTrack", "hud.fuel.track", [] { return art::FuelBarTrack(460, 50); },
+        ui::kLeft, {94, 0}, {460, 50}, look::kArtInk);
+    Image* bar = Picture(
+        fuel->transform(), "FuelImageSlider", "hud.fuel.fill", [] { return art::FuelBarFill(448, 38); },
+        ui::kLeft, {100, 2}, {448, 38}, look::kGreen);
     bar->type = Image::Type::Filled;
     bar->fillMethod = Image::FillMethod::Horizontal;
     bar->fillOrigin = Image::Left;
     Animator* fuelAnim = AnimatorOn(fuel->gameObject());
     {
         AnimationClip awake;
-        awake.Colour("FuelImageSlider", {{0.0f, kWhite}, {0.3f, kGold}});
+        awake.Colour("FuelImageSlider", {{0.0f, look::kWhite}, {0.3f, look::kYellow}});
         awake.Scale("", {{0.0f, {1, 1}}, {0.15f, {1.06f, 1.06f}}, {0.3f, {1, 1}}}, true);
         fuelAnim->AddState("GodModeAwake", awake);
         AnimationClip sleep;
-        sleep.Colour("FuelImageSlider", {{0.0f, kGold}, {0.3f, kWhite}});
+        sleep.Colour("FuelImageSlider", {{0.0f, look::kYellow}, {0.3f, look::kWhite}});
         fuelAnim->AddState("GodModeSleep", sleep);
     }
 
     // Coins and gems.
     RectTransform* counters = ui::MakeRect(game, "CoinsGemsContainer", ui::kTopLeft, {40, -128}, {560, 64});
-    Picture(counters->transform(), "CoinIcon", "hud.coin", [] { return art::CoinIcon(60); }, ui::kLeft, {0, 0},
-            {60, 60}, kGold);
-    AddCountUp(Label(counters->transform(), "CoinTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft,
+    Picture(
+        counters->transform(), "CoinIcon", "hud.coin", [] { return art::CoinIcon(60); }, ui::kLeft, {0, 0},
+        {60, 60}, look::kYellow);
+    AddCountUp(Label(counters->transform(), "CoinTextMain", "0", 46, look::kWhite, TextAnchor::MiddleLeft,
                      ui::kLeft, {72, 0}, {220, 64}));
     Picture(counters->transform(), "GemIcon", "hud.gem", [] { return art::GemIcon(60); }, ui::kLeft, {300, 0},
             {60, 60}, Color::RGB(0x3DDAD7));
-    AddCountUp(Label(counters->transform(), "GemTextMain", "0", 46, kWhite, TextAnchor::MiddleLeft, ui::kLeft,
-                     {372, 0}, {180, 64}));
+    AddCountUp(Label(counters->transform(), "GemTextMain", "0", 46, look::kWhite, TextAnchor::MiddleLeft,
+                     ui::kLeft, {372, 0}, {180, 64}));
     Animator* countersAnim = AnimatorOn(counters->gameObject());
     {
         AnimationClip awake;
-        awake.Colour("CoinTextMain", {{0.0f, kWhite}, {0.3f, kGold}});
+        awake.Colour("CoinTextMain", {{0.0f, look::kWhite}, {0.3f, look::kYellow}});
         awake.Scale("", {{0.0f, {1, 1}}, {0.15f, {1.08f, 1.08f}}, {0.3f, {1, 1}}}, true);
         countersAnim->AddState("GodModeAwake", awake);
         AnimationClip sleep;
-        sleep.Colour("CoinTextMain", {{0.0f, kGold}, {0.3f, kWhite}});
+        sleep.Colour("CoinTextMain", {{0.0f, look::kYellow}, {0.3f, look::kWhite}});
         countersAnim->AddState("GodModeSleep", sleep);
     }
 }
 
 void BuildTopCentre(Transform* game) {
-    Text* distance = Label(game, "DistanceTraveled", "0 m", 84, kWhite, TextAnchor::MiddleCenter, ui::kTop, {0, -24},
-                           {700, 110});
+    Text* distance = Label(game, "DistanceTraveled", "0 m", 84, look::kWhite, TextAnchor::MiddleCenter,
+                           ui::kTop, {0, -24}, {700, 110});
     distance->shadowOffset = {3, -4};
 
     // Air time: the car shows this group during a real jump with the coins it is worth.
@@ -216,12 +212,12 @@ void BuildTopCentre(Transform* game) {
     Tr(Label(air->transform(), "AirTimeCaption", "AIR TIME", 30, Color::RGB(0xBFE3FF), TextAnchor::MiddleLeft,
              ui::kLeft, {30, 0}, {180, 60}),
        "ÎN AER");
-    Label(air->transform(), "AirTimeValue", "+0", 44, kGold, TextAnchor::MiddleRight, ui::kRight, {-30, 0},
-          {200, 60});
+    Label(air->transform(), "AirTimeValue", "+0", 44, look::kYellow, TextAnchor::MiddleRight, ui::kRight,
+          {-30, 0}, {200, 60});
 
     // Flip reward: pops up and fades out.
-    Text* flip = Label(game, "FlipValue", "", 96, kGold, TextAnchor::MiddleCenter, ui::kCenter, {0, 170},
-                       {600, 130});
+    Text* flip = Label(game, "FlipValue", "", 96, look::kYellow, TextAnchor::MiddleCenter, ui::kCenter,
+                       {0, 170}, {600, 130});
     flip->color.a = 0.0f;
     flip->shadowColor = Color(0, 0, 0, 0.0f);
     Animator* flipAnim = AnimatorOn(flip->gameObject());
@@ -235,8 +231,8 @@ void BuildTopCentre(Transform* game) {
     Image* banner = ui::MakeImage(god->transform(), "GodModeBanner", Color(1.0f, 0.77f, 0.24f, 0.92f), ui::kCenter, {},
                                   {460, 76}, 38);
     banner->raycastTarget = false;
-    Tr(Label(banner->transform(), "GodModeLabel", "GOD MODE", 44, kInk, TextAnchor::MiddleCenter, ui::kCenter, {},
-             {440, 70}),
+    Tr(Label(banner->transform(), "GodModeLabel", "GOD MODE", 44, look::kArtInk, TextAnchor::MiddleCenter,
+             ui::kCenter, {}, {440, 70}),
        "INVINCIBIL")
         ->shadowColor = Color(1, 1, 1, 0.4f);
     banner->gameObject()->SetActive(false);
@@ -310,19 +306,21 @@ void BuildControls(Transform* game, LevelHud* hud) {
         bridge->Neutral();
     });
 
-    Button* god = RoundButton(game, "ButtonGodMode", kPurple, art::Symbol::God, ui::kBottomLeft, {330, 70}, 150);
+    Button* god =
+        RoundButton(game, "ButtonGodMode", look::kPurple, art::Symbol::God, ui::kBottomLeft, {330, 70}, 150);
     god->onClick.AddListener([self] {
         if (self) self->GodButton();
     });
-    Label(god->transform(), "GodTextMain", "0.00s", 30, kWhite, TextAnchor::MiddleCenter, ui::kBottom, {0, -34},
-          {180, 40});
+    Label(god->transform(), "GodTextMain", "0.00s", 30, look::kWhite, TextAnchor::MiddleCenter, ui::kBottom,
+          {0, -34}, {180, 40});
 
-    Button* boost = RoundButton(game, "ButtonBoost", kOrange, art::Symbol::Boost, ui::kBottomRight, {-300, 70}, 150);
+    Button* boost = RoundButton(game, "ButtonBoost", look::kOrange, art::Symbol::Boost, ui::kBottomRight,
+                                {-300, 70}, 150);
     boost->onClick.AddListener([bridge] {
         if (bridge) bridge->Boost();
     });
-    Label(boost->transform(), "BoostTextMain", "0", 30, kWhite, TextAnchor::MiddleCenter, ui::kBottom, {0, -34},
-          {180, 40});
+    Label(boost->transform(), "BoostTextMain", "0", 30, look::kWhite, TextAnchor::MiddleCenter, ui::kBottom,
+          {0, -34}, {180, 40});
 
     Button* pause = RoundButton(game, "ButtonPause", Color::RGB(0x4A5263), art::Symbol::Pause, ui::kTopRight,
                                 {-36, -30}, 120);
@@ -365,25 +363,28 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
     Transform* window = Window(panel->transform(), "Pause", "PAUSED", "PAUZĂ", {780, 760}, Color::RGB(0x3E4A66),
                                Color::RGB(0x232A3B));
     Ref<LevelHud> self = hud;
-    WideButton(window, "ButtonResume", "RESUME", "CONTINUĂ", kGreen, art::Symbol::Play, {0, -170}, {560, 110})
+    WideButton(window, "ButtonResume", "RESUME", "CONTINUĂ", look::kGreen, art::Symbol::Play, {0, -170},
+               {560, 110})
         ->onClick.AddListener([self] {
             if (self) self->ResumeButton();
         });
-    WideButton(window, "ButtonRestartPause", "RESTART", "REÎNCEPE", kOrange, art::Symbol::Restart, {0, -300}, {560, 110})
+    WideButton(window, "ButtonRestartPause", "RESTART", "REÎNCEPE", look::kOrange, art::Symbol::Restart,
+               {0, -300}, {560, 110})
         ->onClick.AddListener([self] {
             if (self) self->Restart();
         });
-    WideButton(window, "ButtonMenuPause", "GARAGE", "GARAJ", kBlue, art::Symbol::Home, {0, -430}, {560, 110})
+    WideButton(window, "ButtonMenuPause", "GARAGE", "GARAJ", look::kBlue, art::Symbol::Home, {0, -430},
+               {560, 110})
         ->onClick.AddListener([self] {
             if (self) self->Menu();
         });
-    Button* volume = ui::MakeButton(window, "ButtonVolume", "SOUND: ON", Color::RGB(0x56627D), ui::kTop, {-140, -575},
-                                    {260, 86}, kWhite, 30);
+    Button* volume = ui::MakeButton(window, "ButtonVolume", "SOUND: ON", Color::RGB(0x56627D), ui::kTop,
+                                    {-140, -575}, {260, 86}, look::kWhite, 30);
     volume->onClick.AddListener([self] {
         if (self) self->ToggleVolume();
     });
-    Button* music = ui::MakeButton(window, "ButtonMusic", "MUSIC: ON", Color::RGB(0x56627D), ui::kTop, {140, -575},
-                                   {260, 86}, kWhite, 30);
+    Button* music = ui::MakeButton(window, "ButtonMusic", "MUSIC: ON", Color::RGB(0x56627D), ui::kTop,
+                                   {140, -575}, {260, 86}, look::kWhite, 30);
     music->onClick.AddListener([self] {
         if (self) self->ToggleMusic();
     });
@@ -416,7 +417,8 @@ Text* StatRow(Transform* window, const std::string& name, const std::string& cap
     Tr(Label(row->transform(), name + "Caption", caption, 34, Color::RGB(0xC9D3E3), TextAnchor::MiddleLeft, ui::kLeft,
              {96, 0}, {260, 70}),
        romanian);
-    return Label(row->transform(), name, "", 48, kWhite, TextAnchor::MiddleRight, ui::kRight, {-26, 0}, {300, 70});
+    return Label(row->transform(), name, "", 48, look::kWhite, TextAnchor::MiddleRight, ui::kRight, {-26, 0},
+                 {300, 70});
 }
 
 void BuildDeathUI(Transform* canvas, LevelHud* hud) {
@@ -448,22 +450,24 @@ void BuildDeathUI(Transform* canvas, LevelHud* hud) {
     hud->deathWindowSprites[1] = ArtSprite("hud.window.DeathShort", [top, bottom] {
         return art::Panel(820, int(LevelHud::kDeathWindowAlone), top, bottom, 36);
     });
-    Text* coins = StatRow(window, "DeathCoins", "COINS", "MONEDE", -160, [] { return art::CoinIcon(60); }, kGold);
-    Text* distance = StatRow(window, "DeathDistance", "DISTANCE", "DISTANȚĂ", -256, nullptr, kWhite);
-    Text* air = StatRow(window, "DeathAirTime", "AIR TIME", "TIMP ÎN AER", -352, nullptr, kWhite);
+    Text* coins = StatRow(
+        window, "DeathCoins", "COINS", "MONEDE", -160, [] { return art::CoinIcon(60); }, look::kYellow);
+    Text* distance = StatRow(window, "DeathDistance", "DISTANCE", "DISTANȚĂ", -256, nullptr, look::kWhite);
+    Text* air = StatRow(window, "DeathAirTime", "AIR TIME", "TIMP ÎN AER", -352, nullptr, look::kWhite);
 
     Ref<LevelHud> self = hud;
     Ref<GetCarController> bridge = hud->bridge;
-    Button* revive = WideButton(window, "ButtonRevive", "REVIVE", "REÎNVIE", kGreen, art::Symbol::Revive, {0, -470}, {600, 110});
+    Button* revive = WideButton(window, "ButtonRevive", "REVIVE", "REÎNVIE", look::kGreen,
+                                art::Symbol::Revive, {0, -470}, {600, 110});
     revive->onClick.AddListener([bridge] {
         if (bridge) bridge->Revive();
     });
-    Button* restart = WideButton(window, "ButtonRestartDeath", "RESTART", "REÎNCEPE", kOrange, art::Symbol::Restart,
-                                 {-175, LevelHud::kDeathRowWithRevive}, {340, 110});
+    Button* restart = WideButton(window, "ButtonRestartDeath", "RESTART", "REÎNCEPE", look::kOrange,
+                                 art::Symbol::Restart, {-175, LevelHud::kDeathRowWithRevive}, {340, 110});
     restart->onClick.AddListener([self] {
         if (self) self->Restart();
     });
-    Button* menu = WideButton(window, "ButtonMenuDeath", "GARAGE", "GARAJ", kBlue, art::Symbol::Home,
+    Button* menu = WideButton(window, "ButtonMenuDeath", "GARAGE", "GARAJ", look::kBlue, art::Symbol::Home,
                               {175, LevelHud::kDeathRowWithRevive}, {340, 110});
     menu->onClick.AddListener([self] {
         if (self) self->Menu();

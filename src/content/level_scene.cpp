@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "garage/characters.h"
-#include "content/scenery.h"
 #include "content/level_hud.h"
+#include "content/scenery.h"
 #include "content/vehicles.h"
 #include "driving/game_manager.h"
+#include "garage/characters.h"
 #include "platform/core/core.h"
+#include "platform/ui/text.h"
 #include "profile/catalogue.h"
 #include "profile/level.h"
 #include "profile/new_player.h"
 #include "profile/save_system.h"
 #include "profile/selector_manager.h"
-#include "platform/ui/text.h"
 #include "track/in_game_collectibles.h"
 #include "track/level_generator.h"
 #include "track/track_builder.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "look/hud_art.h"
+#include "look/palette.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "track/pickups.h"
@@ -15,8 +16,6 @@ namespace rov::content {
 
 namespace pickup_art {
 namespace {
-
-constexpr Color kInk = Color::RGB(0x1B1E25);
 
 Vector2 Mid(int size) {
     return {size / 2.0f, size / 2.0f};
@@ -80,7 +79,7 @@ Bitmap CoinFace(int size, int value) {
         }
     const float digitsH = value >= 1000 ? r * 0.5f : r * 0.7f;
     Number(img, value, {c.x + 1, c.y + 1}, digitsH, Color(0, 0, 0, 0.35f));
-    Number(img, value, c, digitsH, kInk);
+    Number(img, value, c, digitsH, look::kArtInk);
     return img;
 }
 
@@ -93,7 +92,7 @@ Bitmap FuelCan(int size, bool electric) {
         art::FillRoundedRect(
             img, body, s * 0.08f,
             Paint::Linear({body.x, 0}, {body.xMax(), 0}, Color::RGB(0x2EC4F1), Color::RGB(0x1763A6)));
-        art::StrokeRoundedRect(img, body, s * 0.08f, s * 0.035f, kInk);
+        art::StrokeRoundedRect(img, body, s * 0.08f, s * 0.035f, look::kArtInk);
         // Lightning bolt.
         art::FillPolygon(img,
                          {{s * 0.55f, s * 0.28f},
@@ -106,12 +105,13 @@ Bitmap FuelCan(int size, bool electric) {
         return img;
     }
     const Rect body{s * 0.18f, s * 0.22f, s * 0.64f, s * 0.7f};
-    art::FillRoundedRect(img, {s * 0.24f, s * 0.08f, s * 0.3f, s * 0.1f}, s * 0.04f, kInk);  // handle
+    art::FillRoundedRect(img, {s * 0.24f, s * 0.08f, s * 0.3f, s * 0.1f}, s * 0.04f,
+                         look::kArtInk);  // handle
     art::FillRoundedRect(img, {s * 0.62f, s * 0.1f, s * 0.14f, s * 0.16f}, s * 0.03f, Color::RGB(0xE9C46A));
     art::FillRoundedRect(
         img, body, s * 0.07f,
         Paint::Linear({body.x, 0}, {body.xMax(), 0}, Color::RGB(0xF25C54), Color::RGB(0xA4161A)));
-    art::StrokeRoundedRect(img, body, s * 0.07f, s * 0.035f, kInk);
+    art::StrokeRoundedRect(img, body, s * 0.07f, s * 0.035f, look::kArtInk);
     // The embossed cross of a jerrycan.
     art::DrawLine(img, {s * 0.3f, s * 0.36f}, {s * 0.7f, s * 0.8f}, s * 0.06f, Color(1, 1, 1, 0.35f));
     art::DrawLine(img, {s * 0.7f, s * 0.36f}, {s * 0.3f, s * 0.8f}, s * 0.06f, Color(1, 1, 1, 0.35f));
@@ -132,7 +132,7 @@ Bitmap GemStone(int size) {
     art::FillPolygon(
         img, {{s * 0.3f, s * 0.18f}, {s * 0.7f, s * 0.18f}, {s * 0.6f, s * 0.4f}, {s * 0.4f, s * 0.4f}},
         Color(1, 1, 1, 0.45f));
-    art::StrokePolygon(img, outline, s * 0.035f, kInk);
+    art::StrokePolygon(img, outline, s * 0.035f, look::kArtInk);
     art::DrawLine(img, {s * 0.1f, s * 0.4f}, {s * 0.9f, s * 0.4f}, s * 0.02f, Color(0, 0, 0, 0.3f));
     return img;
 }
@@ -142,7 +142,7 @@ Bitmap BoostCharge(int size) {
     const Vector2 c = Mid(size);
     const float r = size * 0.45f, s = static_cast<float>(size);
     art::FillCircle(img, c, r, Paint::Radial(c, r, Color::RGB(0xFFB347), Color::RGB(0xD9480F)));
-    art::FillRing(img, c, r * 0.86f, r, kInk);
+    art::FillRing(img, c, r * 0.86f, r, look::kArtInk);
     // Two chevrons pointing forward.
     for (float dx : {-0.14f, 0.08f})
         art::FillPolygon(img,

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <vector>
 
-#include "garage/characters.h"
-#include "look/hud_art.h"
 #include "content/level_scene.h"
 #include "content/vehicles.h"
 #include "driving/game_manager.h"
+#include "garage/characters.h"
 #include "garage/garage_art.h"
 #include "garage/garage_panels.h"
+#include "look/hud_art.h"
+#include "look/palette.h"
 #include "online/connection_manager.h"
 #include "platform/render/art.h"
 #include "platform/render/camera.h"
@@ -27,11 +28,6 @@
 
 namespace rov::content {
 namespace {
-
-constexpr Color kSkyTop = Color::RGB(0x2E7BD8);
-constexpr Color kSkyBottom = Color::RGB(0xBFE6FF);
-constexpr Color kLogo = Color::RGB(0xFFC53D);
-constexpr Color kLogoEdge = Color::RGB(0x7A3E0C);
 
 // A rolling ridge across the picture: base height plus two sine waves, closed at the bottom.
 std::vector<Vector2> Ridge(int w, int h, float base, float amp1, float len1, float amp2, float len2, float phase) {
@@ -49,7 +45,7 @@ std::vector<Vector2> Ridge(int w, int h, float base, float amp1, float len1, flo
 // The title backdrop: sky, sun, far range, two rows of green hills and a dirt road on the front one.
 Bitmap TitlePicture() {
     const int w = 960, h = 540;
-    Bitmap img = art::LinearGradient(w, h, kSkyTop, kSkyBottom);
+    Bitmap img = art::LinearGradient(w, h, look::kSkyTop, look::kSkyBottom);
     art::FillCircle(img, {760, 120}, 90, Paint::Radial({760, 120}, 160, Color(1, 0.96f, 0.75f, 0.55f), Color(1, 1, 1, 0)));
     art::FillCircle(img, {760, 120}, 54, Color::RGB(0xFFF3B8));
     for (Vector2 c : {Vector2{170, 110}, Vector2{430, 70}, Vector2{620, 170}}) {
@@ -86,7 +82,7 @@ Text* Shadowed(Transform* parent, const std::string& name, const std::string& te
 
 RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
     RectTransform* root = ui::MakeStretched(parent, name);
-    Image* back = root->gameObject()->AddComponent<Image>(kSkyBottom);
+    Image* back = root->gameObject()->AddComponent<Image>(look::kSkyBottom);
     back->sprite = ArtSprite("title.backdrop", [] { return TitlePicture(); });
     if (back->sprite) back->color = Color::white();
     // The card covers the screen and takes every tap while it is up.
@@ -100,8 +96,8 @@ RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
     car->raycastTarget = false;
     car->transform()->localRotation = 10.0f;
 
-    Shadowed(root->transform(), name + "Logo", "Rovanta", 190, kLogo, ui::kTop, {0, -120}, {1400, 230}, kLogoEdge,
-             {6, -9});
+    Shadowed(root->transform(), name + "Logo", "Rovanta", 190, look::kYellow, ui::kTop, {0, -120},
+             {1400, 230}, look::kLogoEdge, {6, -9});
     Text* tagline = Shadowed(root->transform(), name + "Tagline", "UPHILL. DOWNHILL. ALL THE WAY.", 40, Color::white(),
                              ui::kTop, {0, -360}, {1400, 60}, Color(0.1f, 0.2f, 0.35f, 0.6f), {2, -3});
     tagline->gameObject()->AddComponent<TranslatableText>("UPHILL. DOWNHILL. ALL THE WAY.", "LA DEAL. LA VALE. TOT DRUMUL.");
@@ -128,7 +124,7 @@ void BuildStartupScene() {
     GameObject* cam = GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
     cam->transform()->localPosition = {0, 0, -10};
-    cam->AddComponent<Camera>()->backgroundColor = kSkyBottom;
+    cam->AddComponent<Camera>()->backgroundColor = look::kSkyBottom;
 
     Canvas* canvas = ui::CreateCanvas("StartupCanvas", 0);
     Transform* c = canvas->transform();
@@ -139,7 +135,8 @@ void BuildStartupScene() {
     Image* track = ui::MakeImage(c, "ProgressTrack", Color(0.05f, 0.12f, 0.08f, 0.55f), ui::kBottom, {0, 120},
                                  {640, 26}, 13);
     track->raycastTarget = false;
-    Image* fill = ui::MakeImage(track->transform(), "ProgressFill", kLogo, ui::kLeft, {0, 0}, {26, 26}, 13);
+    Image* fill =
+        ui::MakeImage(track->transform(), "ProgressFill", look::kYellow, ui::kLeft, {0, 0}, {26, 26}, 13);
     fill->raycastTarget = false;
     Text* status = Shadowed(c, "ERRORTEXT", "", 30, Color(1, 1, 1, 0.9f), ui::kBottom, {0, 62}, {640, 44},
                             Color(0, 0, 0, 0.5f), {2, -2});

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "terrain/terrain_art.h"
 #include "platform/render/render.h"
 #include "terrain/level_terrain.h"
+#include "terrain/terrain_art.h"
 
 namespace rov {
 

@@ -3,8 +3,8 @@
 // ground collider) under a fixed camera, for looking at the terrain on its own.
 #include <memory>
 
-#include "terrain/terrain_art.h"
 #include "platform/core/core.h"
+#include "terrain/terrain_art.h"
 #include "terrain/terrain_manager.h"
 
 namespace rov {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driving/vehicle_catalog.h"
-#include "platform/core/core.h"
 #include "garage/vehicle_art.h"
+#include "platform/core/core.h"
 #include "platform/render/graphics.h"
 
 namespace rov::content {

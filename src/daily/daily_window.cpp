@@ -1,24 +1,15 @@
 #include "daily/daily_window.h"
 
-#include "look/hud_art.h"
 #include "daily/daily_rewards_manager.h"
 #include "daily/integration_daily_rewards.h"
+#include "look/hud_art.h"
+#include "look/palette.h"
 #include "platform/render/art.h"
 #include "platform/ui/ui.h"
 #include "profile/new_player.h"
 
 namespace rov::daily_window {
 namespace {
-
-constexpr Color kWhite = Color::RGB(0xFFFFFF);
-constexpr Color kInk = Color::RGB(0x1E2633);
-constexpr Color kMuted = Color::RGB(0x6B7789);
-constexpr Color kTile = Color::RGB(0xF2F5FA);
-constexpr Color kGlow = Color::RGB(0xFFC233);
-constexpr Color kGreen = Color::RGB(0x2BB673);
-constexpr Color kSlate = Color::RGB(0x56627D);
-constexpr Color kHeader = Color::RGB(0x7B4FD6);
-constexpr Color kShadow{0.08f, 0.12f, 0.22f, 0.25f};
 
 std::string Language() {
     const NewPlayer* p = NewPlayer::instance.get();
@@ -57,7 +48,7 @@ Text* Caption(Transform* parent, const std::string& name, const std::string& en,
 
 Button* Pill(Transform* parent, const std::string& name, const std::string& en, const std::string& ro,
              Color face, Vector2 anchor, Vector2 pos, Vector2 size) {
-    Button* b = ui::MakeButton(parent, name, en, face, anchor, pos, size, kWhite, 42);
+    Button* b = ui::MakeButton(parent, name, en, face, anchor, pos, size, look::kWhite, 42);
     if (auto* img = b->GetComponent<Image>()) img->cornerRadius = size.y / 2;
     if (Transform* label = b->transform()->Find(name + "Label"))
         if (auto* t = label->gameObject()->GetComponent<Text>()) {
@@ -68,12 +59,12 @@ Button* Pill(Transform* parent, const std::string& name, const std::string& en, 
 }
 
 Button* Cross(Transform* parent, const std::string& name, Vector2 anchor, Vector2 pos) {
-    Image* disc = ui::MakeImage(parent, name, kSlate, anchor, pos, {84, 84}, 42);
+    Image* disc = ui::MakeImage(parent, name, look::kSlateBlue, anchor, pos, {84, 84}, 42);
     disc->raycastTarget = true;
     auto* b = disc->gameObject()->AddComponent<Button>();
     b->targetGraphic = disc;
-    Text* x = ui::MakeText(disc->transform(), name + "Label", "\u2715", 44, kWhite, TextAnchor::MiddleCenter,
-                           ui::kCenter, {0, 2}, {84, 84}, true);
+    Text* x = ui::MakeText(disc->transform(), name + "Label", "\u2715", 44, look::kWhite,
+                           TextAnchor::MiddleCenter, ui::kCenter, {0, 2}, {84, 84}, true);
     x->raycastTarget = false;
     return b;
 }
@@ -109,16 +100,12 @@ Bitmap Chest(int size) {
 
 SpriteRef IconSprite(const std::string& icon) {
     constexpr int kSize = 160;
-    if (icon == "coins")
-        return ArtSprite("daily.coins", [] { return hud_art::CoinIcon(kSize); });
-    if (icon == "gems")
-        return ArtSprite("daily.gems", [] { return hud_art::GemIcon(kSize); });
+    if (icon == "coins") return ArtSprite("daily.coins", [] { return hud_art::CoinIcon(kSize); });
+    if (icon == "gems") return ArtSprite("daily.gems", [] { return hud_art::GemIcon(kSize); });
     if (icon == "coin_stack")
-        return ArtSprite("daily.coin_stack",
-                                  [] { return Several(hud_art::CoinIcon(96), kSize); });
+        return ArtSprite("daily.coin_stack", [] { return Several(hud_art::CoinIcon(96), kSize); });
     if (icon == "gem_pile")
-        return ArtSprite("daily.gem_pile",
-                                  [] { return Several(hud_art::GemIcon(96), kSize); });
+        return ArtSprite("daily.gem_pile", [] { return Several(hud_art::GemIcon(96), kSize); });
     if (icon == "chest") return ArtSprite("daily.chest", [] { return Chest(kSize); });
     return nullptr;
 }
@@ -130,23 +117,23 @@ GameObject* BuildTileTemplate(Transform* parent) {
     GameObject* go = root->gameObject();
     auto* tile = go->AddComponent<DailyRewardsUI>();
     Transform* t = root->transform();
-    Image* glow = ui::MakeImage(t, "TileGlow", kGlow, ui::kCenter, {}, {196, 316}, 30);
+    Image* glow = ui::MakeImage(t, "TileGlow", look::kGlow, ui::kCenter, {}, {196, 316}, 30);
     glow->raycastTarget = false;
-    Image* back = ui::MakeImage(t, "TileBackground", kTile, ui::kCenter, {}, {180, 300}, 24);
+    Image* back = ui::MakeImage(t, "TileBackground", look::kWindowTile, ui::kCenter, {}, {180, 300}, 24);
     back->raycastTarget = false;
-    Text* dayText = ui::MakeText(t, "TileDay", "Day 1", 34, kInk, TextAnchor::MiddleCenter, ui::kTop,
-                                 {0, -16}, {170, 50}, true);
+    Text* dayText = ui::MakeText(t, "TileDay", "Day 1", 34, look::kWindowInk, TextAnchor::MiddleCenter,
+                                 ui::kTop, {0, -16}, {170, 50}, true);
     dayText->raycastTarget = false;
-    Image* icon = ui::MakeImage(t, "TileIcon", kWhite, ui::kCenter, {0, 4}, {130, 130});
+    Image* icon = ui::MakeImage(t, "TileIcon", look::kWhite, ui::kCenter, {0, 4}, {130, 130});
     icon->raycastTarget = false;
     icon->preserveAspect = true;
-    Text* amount = ui::MakeText(t, "TileAmount", "0", 40, kInk, TextAnchor::MiddleCenter, ui::kBottom,
-                                {0, 18}, {170, 56}, true);
+    Text* amount = ui::MakeText(t, "TileAmount", "0", 40, look::kWindowInk, TextAnchor::MiddleCenter,
+                                ui::kBottom, {0, 18}, {170, 56}, true);
     amount->raycastTarget = false;
     // Out on the corner, clear of the "Day N" caption.
-    Image* mark = ui::MakeImage(t, "TileClaimed", kGreen, ui::kTopRight, {24, 24}, {50, 50}, 25);
+    Image* mark = ui::MakeImage(t, "TileClaimed", look::kGreen, ui::kTopRight, {24, 24}, {50, 50}, 25);
     mark->raycastTarget = false;
-    Text* check = ui::MakeText(mark->transform(), "TileClaimedCheck", "\u2714", 30, kWhite,
+    Text* check = ui::MakeText(mark->transform(), "TileClaimedCheck", "\u2714", 30, look::kWhite,
                                TextAnchor::MiddleCenter, ui::kCenter, {0, 0}, {50, 50}, true);
     check->raycastTarget = false;
 
@@ -154,7 +141,7 @@ GameObject* BuildTileTemplate(Transform* parent) {
     tile->textReward = amount;
     tile->imageRewardBackground = back;
     tile->imageReward = icon;
-    tile->colorClaim = kWhite;
+    tile->colorClaim = look::kWhite;
     tile->colorUnclaimed = Color(1, 1, 1, 0.45f);
     tile->claimedMark = mark->gameObject();
     tile->availableGlow = glow->gameObject();
@@ -187,15 +174,16 @@ DailyRewardsManager* EnsureDailyRewards() {
     dim->raycastTarget = true;  // nothing behind the window reacts while it is open
 
     const Vector2 cardSize{1560, 820};
-    Image* cardShadow = ui::MakeImage(c, "DailyCardShadow", kShadow, ui::kCenter, {0, -12}, cardSize, 44);
+    Image* cardShadow =
+        ui::MakeImage(c, "DailyCardShadow", look::kWindowShadow, ui::kCenter, {0, -12}, cardSize, 44);
     cardShadow->raycastTarget = false;
-    Image* card = ui::MakeImage(c, "DailyCard", kWhite, ui::kCenter, {}, cardSize, 44);
+    Image* card = ui::MakeImage(c, "DailyCard", look::kWhite, ui::kCenter, {}, cardSize, 44);
     card->raycastTarget = true;
     Transform* k = card->transform();
-    Image* header = ui::MakeImage(k, "DailyHeader", kHeader, ui::kTop, {0, -20}, {1520, 130}, 34);
+    Image* header = ui::MakeImage(k, "DailyHeader", look::kPurple, ui::kTop, {0, -20}, {1520, 130}, 34);
     header->raycastTarget = false;
-    Caption(header->transform(), "DailyTitle", "DAILY REWARDS", "PREMII ZILNICE", 64, kWhite, ui::kCenter,
-            {0, 0}, {1200, 110});
+    Caption(header->transform(), "DailyTitle", "DAILY REWARDS", "PREMII ZILNICE", 64, look::kWhite,
+            ui::kCenter, {0, 0}, {1200, 110});
     Button* cross = Cross(k, "ButtonCloseDaily", ui::kTopRight, {-50, -43});
 
     RectTransform* content = nullptr;
@@ -212,39 +200,41 @@ DailyRewardsManager* EnsureDailyRewards() {
     grid->childAlignment = TextAnchor::UpperCenter;
     grid->fitHeight = true;
 
-    Text* timeLeft = ui::MakeText(k, "DailyTimeLeft", "", 52, kInk, TextAnchor::MiddleCenter, ui::kBottom,
-                                  {0, 205}, {1200, 80}, true);
+    Text* timeLeft = ui::MakeText(k, "DailyTimeLeft", "", 52, look::kWindowInk, TextAnchor::MiddleCenter,
+                                  ui::kBottom, {0, 205}, {1200, 80}, true);
     timeLeft->raycastTarget = false;
     Caption(k, "DailyHint", "Come back every day: a missed day starts again at day 1",
-            "Revino zilnic: o zi ratată o ia de la ziua 1", 30, kMuted, ui::kBottom, {0, 150}, {1300, 50},
-            false);
-    Button* claim = Pill(k, "ButtonClaim", "CLAIM", "REVENDICĂ", kGreen, ui::kBottom, {0, 30}, {460, 110});
-    Button* ok = Pill(k, "ButtonDailyOk", "CLOSE", "ÎNCHIDE", kSlate, ui::kBottom, {0, 30}, {460, 110});
+            "Revino zilnic: o zi ratată o ia de la ziua 1", 30, look::kWindowMuted, ui::kBottom, {0, 150},
+            {1300, 50}, false);
+    Button* claim =
+        Pill(k, "ButtonClaim", "CLAIM", "REVENDICĂ", look::kGreen, ui::kBottom, {0, 30}, {460, 110});
+    Button* ok =
+        Pill(k, "ButtonDailyOk", "CLOSE", "ÎNCHIDE", look::kSlateBlue, ui::kBottom, {0, 30}, {460, 110});
 
     // The reward panel, over the window.
     RectTransform* panel = ui::MakeStretched(c, "PanelReward");
     Image* panelDim = ui::MakeImage(panel->transform(), "RewardDim", Color(0.04f, 0.06f, 0.1f, 0.55f),
                                     ui::kCenter, {}, {4000, 3000});
     panelDim->raycastTarget = true;
-    Image* rewardShadow =
-        ui::MakeImage(panel->transform(), "RewardCardShadow", kShadow, ui::kCenter, {0, -12}, {760, 600}, 44);
+    Image* rewardShadow = ui::MakeImage(panel->transform(), "RewardCardShadow", look::kWindowShadow,
+                                        ui::kCenter, {0, -12}, {760, 600}, 44);
     rewardShadow->raycastTarget = false;
     Image* rewardCard =
-        ui::MakeImage(panel->transform(), "RewardCard", kWhite, ui::kCenter, {}, {760, 600}, 44);
+        ui::MakeImage(panel->transform(), "RewardCard", look::kWhite, ui::kCenter, {}, {760, 600}, 44);
     rewardCard->raycastTarget = true;
     Transform* r = rewardCard->transform();
-    Caption(r, "RewardTitle", "YOU WON!", "AI CÂȘTIGAT!", 54, kHeader, ui::kTop, {0, -40}, {520, 90});
+    Caption(r, "RewardTitle", "YOU WON!", "AI CÂȘTIGAT!", 54, look::kPurple, ui::kTop, {0, -40}, {520, 90});
     Image* glow = ui::MakeImage(r, "RewardGlow", Color(1.0f, 0.76f, 0.2f, 0.25f), ui::kCenter, {0, 55},
                                 {220, 220}, 110);
     glow->raycastTarget = false;
-    Image* rewardImage = ui::MakeImage(r, "RewardImage", kWhite, ui::kCenter, {0, 55}, {180, 180});
+    Image* rewardImage = ui::MakeImage(r, "RewardImage", look::kWhite, ui::kCenter, {0, 55}, {180, 180});
     rewardImage->raycastTarget = false;
     rewardImage->preserveAspect = true;
-    Text* rewardAmount = ui::MakeText(r, "RewardAmount", "", 64, kInk, TextAnchor::MiddleCenter, ui::kBottom,
-                                      {0, 168}, {600, 76}, true);
+    Text* rewardAmount = ui::MakeText(r, "RewardAmount", "", 64, look::kWindowInk, TextAnchor::MiddleCenter,
+                                      ui::kBottom, {0, 168}, {600, 76}, true);
     rewardAmount->raycastTarget = false;
-    Button* resume =
-        Pill(r, "ButtonResumeReward", "COLLECT", "COLECTEAZĂ", kGreen, ui::kBottom, {0, 40}, {420, 104});
+    Button* resume = Pill(r, "ButtonResumeReward", "COLLECT", "COLECTEAZĂ", look::kGreen, ui::kBottom,
+                          {0, 40}, {420, 104});
     Button* closeReward = Cross(r, "ButtonCloseReward", ui::kTopRight, {-40, -40});
     panel->gameObject()->SetActive(false);
 

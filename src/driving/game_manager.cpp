@@ -34,7 +34,8 @@ void GameManager::Awake() {
 void GameManager::OnDestroy() {
     if (instance.get() != this) return;
     CatalogueObjects::Unregister(this);
-    if (DatabaseManager::checkedReferralsFlag == &checkedReferrals) DatabaseManager::checkedReferralsFlag = nullptr;
+    if (DatabaseManager::checkedReferralsFlag == &checkedReferrals)
+        DatabaseManager::checkedReferralsFlag = nullptr;
     instance = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "garage/garage_common.h"
 #include "garage/tiles.h"
 #include "garage/upgrades.h"
+#include "look/palette.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/services/analytics.h"
@@ -183,7 +184,7 @@ void BuyableItem::Play(const char* s) {
 void BuyableItem::MorphInCheck() {
     buying = false;
     if (!templ) return;
-    if (templ->priceText) templ->priceText->color = garage::kPriceColor;
+    if (templ->priceText) templ->priceText->color = look::kPriceText;
     if (price != 0) {
         if (templ->priceText) templ->priceText->text = std::to_string(price);
         Play("Check");
@@ -197,7 +198,7 @@ void BuyableItem::MorphInShop() {
     buying = false;
     if (!templ) return;
     if (templ->priceText) {
-        templ->priceText->color = garage::kShortfallRed;
+        templ->priceText->color = look::kShortfallRed;
         if (price != 0) templ->priceText->text = std::to_string(garage::Coins() - std::int64_t(price));
     }
     if (!bought) Play("Shop");

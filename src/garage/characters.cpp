@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
-#include "look/hud_art.h"
 #include "driving/driver.h"
+#include "look/hud_art.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
@@ -37,7 +37,10 @@ bool ParseColour(const std::string& text, Color& out) {
     uint32_t v = 0;
     for (size_t i = 1; i < 7; ++i) {
         char c = text[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0) return false;
         v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -97,7 +100,9 @@ bool ParseCharacter(const nlohmann::json& j, const std::string& path, const Cont
 
 }  // namespace
 
-std::string CharacterCatalog::DefaultPath() { return Application::AssetPath("characters.json"); }
+std::string CharacterCatalog::DefaultPath() {
+    return Application::AssetPath("characters.json");
+}
 
 bool CharacterCatalog::Parse(const std::string& path, const std::string& text, CharacterCatalog& out,
                              std::string& error) {
@@ -163,7 +168,9 @@ const CharacterCatalog& CharacterCatalog::Get() {
 // ---- drawing ---------------------------------------------------------------------------------
 namespace {
 
-Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Shade(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // Body: 100 x 120 pixels, the hip at (40, 104), facing right.
 constexpr int kBodyW = 100, kBodyH = 120;
@@ -200,15 +207,17 @@ Bitmap DrawDriverHead(const CharacterLook& look) {
     const float r = 26;
     const Color ink = Color::RGB(0x1B1E25);
     if (look.headwear == Headwear::Helmet) {
-        art::FillCircle(img, c + Vector2{-2, -2}, r + 5, Paint::Linear({0, 10}, {0, 76}, look.headwearColor,
-                                                                        Shade(look.headwearColor, 0.65f)));
+        art::FillCircle(
+            img, c + Vector2{-2, -2}, r + 5,
+            Paint::Linear({0, 10}, {0, 76}, look.headwearColor, Shade(look.headwearColor, 0.65f)));
         art::DrawLine(img, {18, 26}, {44, 10}, 5, Color(1, 1, 1, 0.35f));
         // The open face.
         art::FillEllipse(img, c + Vector2{12, 5}, {17, 19}, look.skin);
         art::FillRoundedRect(img, {46, 28, 30, 9}, 4, Color(0.1f, 0.12f, 0.16f, 0.9f));
     } else {
         art::FillCircle(img, c + Vector2{-4, -2}, r + 1, look.hair);
-        art::FillCircle(img, c, r, Paint::Radial(c + Vector2{6, -6}, r * 1.3f, look.skin, Shade(look.skin, 0.82f)));
+        art::FillCircle(img, c, r,
+                        Paint::Radial(c + Vector2{6, -6}, r * 1.3f, look.skin, Shade(look.skin, 0.82f)));
         art::FillEllipse(img, c + Vector2{-7, 3}, {5, 7}, Shade(look.skin, 0.8f));
     }
     // Eye, brow, nose and a grin, on the forward side.
@@ -221,8 +230,9 @@ Bitmap DrawDriverHead(const CharacterLook& look) {
     switch (look.headwear) {
         case Headwear::Cap:
             art::FillEllipse(img, c + Vector2{-2, -16}, {27, 15}, look.headwearColor);
-            art::FillPolygon(img, {{c.x + 14, c.y - 18}, {c.x + 38, c.y - 14}, {c.x + 36, c.y - 9}, {c.x + 12, c.y - 12}},
-                             Shade(look.headwearColor, 0.75f));
+            art::FillPolygon(
+                img, {{c.x + 14, c.y - 18}, {c.x + 38, c.y - 14}, {c.x + 36, c.y - 9}, {c.x + 12, c.y - 12}},
+                Shade(look.headwearColor, 0.75f));
             break;
         case Headwear::Beanie:
             art::FillEllipse(img, c + Vector2{-2, -18}, {26, 14}, look.headwearColor);

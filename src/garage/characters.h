@@ -55,7 +55,7 @@ Bitmap DrawDriverHead(const CharacterLook& look);
 // An inactive template "Character<n>" (n = index + 1) tagged "Driver": the Character record, the
 // Driver, the head collider, and the drawn body and head.
 GameObject* BuildCharacterTemplate(const CharacterDef& def, int index, Transform* parent = nullptr);
-std::vector<Ref<GameObject>> BuildCharacterTemplates(Transform* parent = nullptr,
-                                                     const CharacterCatalog& catalog = CharacterCatalog::Get());
+std::vector<Ref<GameObject>> BuildCharacterTemplates(
+    Transform* parent = nullptr, const CharacterCatalog& catalog = CharacterCatalog::Get());
 
 }  // namespace rov

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "garage/characters.h"
 #include "driving/vehicle_catalog.h"
+#include "garage/characters.h"
 #include "platform/render/art.h"
 #include "platform/render/renderer.h"
 

@@ -35,11 +35,8 @@ void SetActive(GameObject* go, bool active);
 // Hides the parent of a cancel button (the holder shown while a confirmation is pending).
 void HideParentOf(const Component* c);
 
-// Price texts: white when affordable, red with the shortfall when not.
-inline constexpr Color kPriceColor = Color::white();
-inline constexpr Color kShortfallRed = Color(1.0f, 0.231f, 0.188f, 1.0f);
-// The gem shop's shortfall colour (a light cyan).
-inline constexpr Color kGemShortfall = Color(0.3537736f, 0.9342496f, 1.0f, 1.0f);
+// Price texts take look::kPriceText when affordable, look::kShortfallRed (look::kGemShortfall
+// in the gem shop) with the shortfall when not.
 
 }  // namespace garage
 }  // namespace rov

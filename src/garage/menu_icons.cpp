@@ -4,12 +4,11 @@
 #include <string>
 
 #include "garage/garage_art.h"
+#include "look/palette.h"
 #include "platform/render/art.h"
 
 namespace rov::garage_art {
 namespace {
-
-constexpr Color kInk = Color::RGB(0xFFFFFF);
 
 Color Darker(Color c, float f) {
     return Color(c.r * f, c.g * f, c.b * f, c.a);
@@ -21,68 +20,68 @@ void DrawSymbol(Bitmap& img, MenuSymbol symbol, Color face, float s) {
     switch (symbol) {
         case MenuSymbol::Daily: {
             // A gift: box, lid, ribbon and bow.
-            art::FillRoundedRect(img, {34 * s, 60 * s, 60 * s, 40 * s}, 5 * s, kInk);
-            art::FillRoundedRect(img, {29 * s, 46 * s, 70 * s, 18 * s}, 5 * s, kInk);
+            art::FillRoundedRect(img, {34 * s, 60 * s, 60 * s, 40 * s}, 5 * s, look::kWhite);
+            art::FillRoundedRect(img, {29 * s, 46 * s, 70 * s, 18 * s}, 5 * s, look::kWhite);
             art::FillPolygon(img, {P(59, 46), P(69, 46), P(69, 100), P(59, 100)}, face);
             art::FillPolygon(img, {P(29, 58), P(99, 58), P(99, 62), P(29, 62)}, face);
-            art::FillEllipse(img, P(52, 38), {11 * s, 8 * s}, kInk);
-            art::FillEllipse(img, P(76, 38), {11 * s, 8 * s}, kInk);
+            art::FillEllipse(img, P(52, 38), {11 * s, 8 * s}, look::kWhite);
+            art::FillEllipse(img, P(76, 38), {11 * s, 8 * s}, look::kWhite);
             art::FillCircle(img, P(64, 42), 6 * s, face);
             break;
         }
         case MenuSymbol::Leaderboard: {
             // A podium: the winner's step in the middle.
-            art::FillRoundedRect(img, {26 * s, 66 * s, 26 * s, 34 * s}, 4 * s, kInk);
-            art::FillRoundedRect(img, {51 * s, 46 * s, 26 * s, 54 * s}, 4 * s, kInk);
-            art::FillRoundedRect(img, {76 * s, 76 * s, 26 * s, 24 * s}, 4 * s, kInk);
+            art::FillRoundedRect(img, {26 * s, 66 * s, 26 * s, 34 * s}, 4 * s, look::kWhite);
+            art::FillRoundedRect(img, {51 * s, 46 * s, 26 * s, 54 * s}, 4 * s, look::kWhite);
+            art::FillRoundedRect(img, {76 * s, 76 * s, 26 * s, 24 * s}, 4 * s, look::kWhite);
             art::FillPolygon(img,
                              {P(64, 22), P(68, 31), P(77, 31), P(70, 36), P(73, 45), P(64, 40), P(55, 45),
                               P(58, 36), P(51, 31), P(60, 31)},
-                             kInk);
+                             look::kWhite);
             break;
         }
         case MenuSymbol::Share: {
             // Three linked dots.
-            art::DrawLine(img, P(44, 64), P(84, 40), 7 * s, kInk);
-            art::DrawLine(img, P(44, 64), P(84, 88), 7 * s, kInk);
-            art::FillCircle(img, P(44, 64), 13 * s, kInk);
-            art::FillCircle(img, P(84, 40), 13 * s, kInk);
-            art::FillCircle(img, P(84, 88), 13 * s, kInk);
+            art::DrawLine(img, P(44, 64), P(84, 40), 7 * s, look::kWhite);
+            art::DrawLine(img, P(44, 64), P(84, 88), 7 * s, look::kWhite);
+            art::FillCircle(img, P(44, 64), 13 * s, look::kWhite);
+            art::FillCircle(img, P(84, 40), 13 * s, look::kWhite);
+            art::FillCircle(img, P(84, 88), 13 * s, look::kWhite);
             break;
         }
         case MenuSymbol::Privacy: {
             // A padlock.
-            art::FillRing(img, P(64, 52), 13 * s, 22 * s, kInk);
-            art::FillRoundedRect(img, {36 * s, 56 * s, 56 * s, 44 * s}, 8 * s, kInk);
+            art::FillRing(img, P(64, 52), 13 * s, 22 * s, look::kWhite);
+            art::FillRoundedRect(img, {36 * s, 56 * s, 56 * s, 44 * s}, 8 * s, look::kWhite);
             art::FillCircle(img, P(64, 74), 6 * s, face);
             art::FillPolygon(img, {P(61, 76), P(67, 76), P(68, 88), P(60, 88)}, face);
             break;
         }
         case MenuSymbol::Language: {
             // A globe: rim, equator, meridian ellipse.
-            art::FillRing(img, P(64, 64), 30 * s, 37 * s, kInk);
-            art::FillEllipse(img, P(64, 64), {14 * s, 33 * s}, kInk);
+            art::FillRing(img, P(64, 64), 30 * s, 37 * s, look::kWhite);
+            art::FillEllipse(img, P(64, 64), {14 * s, 33 * s}, look::kWhite);
             art::FillEllipse(img, P(64, 64), {9 * s, 29 * s}, face);
-            art::DrawLine(img, P(28, 64), P(100, 64), 6 * s, kInk);
-            art::DrawLine(img, P(34, 46), P(94, 46), 5 * s, kInk);
-            art::DrawLine(img, P(34, 82), P(94, 82), 5 * s, kInk);
+            art::DrawLine(img, P(28, 64), P(100, 64), 6 * s, look::kWhite);
+            art::DrawLine(img, P(34, 46), P(94, 46), 5 * s, look::kWhite);
+            art::DrawLine(img, P(34, 82), P(94, 82), 5 * s, look::kWhite);
             break;
         }
         case MenuSymbol::EyeOpen:
         case MenuSymbol::EyeShut: {
-            art::FillEllipse(img, P(64, 64), {38 * s, 22 * s}, kInk);
+            art::FillEllipse(img, P(64, 64), {38 * s, 22 * s}, look::kWhite);
             art::FillCircle(img, P(64, 64), 15 * s, face);
-            art::FillCircle(img, P(64, 64), 8 * s, kInk);
+            art::FillCircle(img, P(64, 64), 8 * s, look::kWhite);
             if (symbol == MenuSymbol::EyeShut) {
                 art::DrawLine(img, P(32, 96), P(96, 32), 12 * s, face);
-                art::DrawLine(img, P(34, 94), P(94, 34), 6 * s, kInk);
+                art::DrawLine(img, P(34, 94), P(94, 34), 6 * s, look::kWhite);
             }
             break;
         }
         case MenuSymbol::Account: {
             // A head and shoulders.
-            art::FillCircle(img, P(64, 50), 18 * s, kInk);
-            art::FillEllipse(img, P(64, 98), {28 * s, 20 * s}, kInk);
+            art::FillCircle(img, P(64, 50), 18 * s, look::kWhite);
+            art::FillEllipse(img, P(64, 98), {28 * s, 20 * s}, look::kWhite);
             break;
         }
     }

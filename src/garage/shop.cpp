@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "garage/garage_common.h"
+#include "look/palette.h"
 #include "platform/core/log.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/animator.h"
@@ -80,7 +81,7 @@ void GemShopButton::Play(const char* s) {
 void GemShopButton::MorphButtonInCheckState() {
     buying = false;
     if (Text* t = VisualPrice()) {
-        t->color = garage::kPriceColor;
+        t->color = look::kPriceText;
         t->text = std::to_string(price);
     }
     garage::SetActive(VisualQuestionMark(), false);
@@ -90,7 +91,7 @@ void GemShopButton::MorphButtonInCheckState() {
 void GemShopButton::MorphButtonInShopState() {
     buying = false;
     if (Text* t = VisualPrice()) {
-        t->color = garage::kGemShortfall;
+        t->color = look::kGemShortfall;
         t->text = std::to_string(std::int64_t(garage::Gems()) - price);
     }
     Play("Check");

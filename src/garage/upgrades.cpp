@@ -4,6 +4,7 @@
 
 #include "garage/garage_common.h"
 #include "garage/tiles.h"
+#include "look/palette.h"
 #include "platform/core/log.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/image.h"
@@ -213,7 +214,7 @@ void UpgradableVehiclePart::Play(const char* s) {
 void UpgradableVehiclePart::SetPriceText(const std::string& text, bool shortfall) {
     if (!templ || !templ->priceText) return;
     templ->priceText->text = text;
-    templ->priceText->color = shortfall ? garage::kShortfallRed : garage::kPriceColor;
+    templ->priceText->color = shortfall ? look::kShortfallRed : look::kPriceText;
 }
 
 void UpgradableVehiclePart::MorphButtonInCheckState() {
@@ -228,7 +229,7 @@ void UpgradableVehiclePart::MorphButtonInShopState() {
     buying = false;
     CheckPrice();
     if (templ && templ->priceText) {
-        templ->priceText->color = garage::kShortfallRed;
+        templ->priceText->color = look::kShortfallRed;
         if (price != 0) templ->priceText->text = std::to_string(garage::Coins() - std::int64_t(price));
     }
     Play("Shop");

@@ -33,7 +33,6 @@ CabinLook LookOf(const std::string& look) {
     return {{{-0.58f, 0}, {0.38f, 0}, {0.16f, 1}, {-0.58f, 1}}, 0.64f, -0.2f, true};  // trekker
 }
 
-
 Color Lighter(Color c, float t) {
     return Color::Lerp(c, Color::white(), t);
 }
@@ -363,14 +362,14 @@ VehicleArt MakeVehicleArt(const VehicleSpec& model, const VehicleShape& shape) {
             },
             pivot, kArtPixelsPerUnit));
     }
-    art.wheel =
-        VehicleSprite("vehicle" + std::to_string(model.id) + "_wheel",
-               [&] { return WheelImage(model.wheelRadius, Color::RGB(0xF4F6F8), Color::RGB(0x8E959D)); },
-               {0.5f, 0.5f});
-    art.wheelAlt =
-        VehicleSprite("vehicle" + std::to_string(model.id) + "_wheelAlt",
-               [&] { return WheelImage(model.wheelRadius, Color::RGB(0xFFE38A), Color::RGB(0xB8860B)); },
-               {0.5f, 0.5f});
+    art.wheel = VehicleSprite(
+        "vehicle" + std::to_string(model.id) + "_wheel",
+        [&] { return WheelImage(model.wheelRadius, Color::RGB(0xF4F6F8), Color::RGB(0x8E959D)); },
+        {0.5f, 0.5f});
+    art.wheelAlt = VehicleSprite(
+        "vehicle" + std::to_string(model.id) + "_wheelAlt",
+        [&] { return WheelImage(model.wheelRadius, Color::RGB(0xFFE38A), Color::RGB(0xB8860B)); },
+        {0.5f, 0.5f});
     return art;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "look/palette.h"
 #include "platform/render/renderer.h"
 
 namespace rov {
@@ -17,24 +18,20 @@ SpriteRef ArtSprite(const std::string& name, const std::function<Bitmap()>& make
 namespace hud_art {
 namespace {
 
-constexpr Color kInk = Color::RGB(0x1B1E25);
-constexpr Color kFaceTop = Color::RGB(0x343A47);
-constexpr Color kFaceBottom = Color::RGB(0x14171D);
-constexpr Color kRimLight = Color::RGB(0xE3E7ED);
-constexpr Color kRimDark = Color::RGB(0x737B88);
-constexpr Color kTick = Color::RGB(0xF4F1E8);
-constexpr Color kRed = Color::RGB(0xE63946);
-
-Vector2 Centre(int size) { return {size / 2.0f, size / 2.0f}; }
+Vector2 Centre(int size) {
+    return {size / 2.0f, size / 2.0f};
+}
 
 // The round body every dial shares: a metal rim, a dark face and a soft inner shadow.
 void DialBody(Bitmap& img, int size) {
     Vector2 c = Centre(size);
     float r = size / 2.0f - 3.0f;
     art::FillCircle(img, c + Vector2{0, 4}, r, Color(0, 0, 0, 0.35f));
-    art::FillCircle(img, c, r, Paint::Linear({0, 0}, {0, float(size)}, kRimLight, kRimDark));
+    art::FillCircle(img, c, r,
+                    Paint::Linear({0, 0}, {0, float(size)}, look::kDialRimLight, look::kDialRimDark));
     art::FillCircle(img, c, r - size * 0.045f,
-                    Paint::Radial(c + Vector2{0, -size * 0.18f}, r, {{0, kFaceTop}, {1, kFaceBottom}}));
+                    Paint::Radial(c + Vector2{0, -size * 0.18f}, r,
+                                  {{0, look::kDialFaceTop}, {1, look::kDialFaceBottom}}));
     art::FillRing(img, c, r - size * 0.07f, r - size * 0.045f, Color(0, 0, 0, 0.35f));
 }
 
@@ -55,17 +52,22 @@ void Ticks(Bitmap& img, int size, float from, float to, int majors, int minorsBe
         bool major = i % (minorsBetween + 1) == 0;
         float inner = r - (major ? size * 0.09f : size * 0.05f);
         art::DrawLine(img, DialPoint(c, inner, a), DialPoint(c, r, a), major ? size * 0.022f : size * 0.011f,
-                      kTick);
+                      look::kDialTick);
     }
 }
 
 void Hub(Bitmap& img, int size) {
     Vector2 c = Centre(size);
-    art::FillCircle(img, c, size * 0.09f, Paint::Radial(c + Vector2{-3, -3}, size * 0.1f, kRimLight, kRimDark));
+    art::FillCircle(img, c, size * 0.09f,
+                    Paint::Radial(c + Vector2{-3, -3}, size * 0.1f, look::kDialRimLight, look::kDialRimDark));
 }
 
-Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color Lighter(Color c, float k) { return Color::Lerp(c, Color::white(), k); }
+Color Darker(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+Color Lighter(Color c, float k) {
+    return Color::Lerp(c, Color::white(), k);
+}
 
 void DrawSymbol(Bitmap& img, Vector2 c, float s, Symbol symbol);
 
@@ -82,7 +84,7 @@ Bitmap RevDial(int size) {
     Vector2 c = Centre(size);
     float r = size / 2.0f - size * 0.1f;
     // The rev limit for a driver at the ceiling is 102 degrees; boost opens 20 more.
-    Arc(img, c, r - size * 0.02f, 102.0f, 82.0f, size * 0.05f, kRed);
+    Arc(img, c, r - size * 0.02f, 102.0f, 82.0f, size * 0.05f, look::kRed);
     Arc(img, c, r + size * 0.015f, 178.0f, 82.0f, size * 0.01f, Color(1, 1, 1, 0.35f));
     Ticks(img, size, 178.0f, 82.0f, 9, 1);
     Hub(img, size);
@@ -104,7 +106,7 @@ Bitmap SpeedDial(int size) {
 Bitmap Needle(int length, int width, int tail, Color color) {
     Bitmap img(length, width);
     float w = float(width), t = float(tail), l = float(length);
-    std::vector<Vector2> pts = {{1, w * 0.32f}, {t, w * 0.08f}, {l - 1, w * 0.44f},
+    std::vector<Vector2> pts = {{1, w * 0.32f},     {t, w * 0.08f}, {l - 1, w * 0.44f},
                                 {l - 1, w * 0.56f}, {t, w * 0.92f}, {1, w * 0.68f}};
     art::FillPolygon(img, pts, Paint::Linear({0, 0}, {0, w}, Lighter(color, 0.25f), Darker(color, 0.75f)));
     return img;
@@ -113,8 +115,9 @@ Bitmap Needle(int length, int width, int tail, Color color) {
 Bitmap DialCap(int size) {
     Bitmap img(size, size);
     Vector2 c = Centre(size);
-    art::FillCircle(img, c, size / 2.0f - 1, Paint::Radial(c + Vector2{-2, -2}, size / 2.0f, kRimLight, kRimDark));
-    art::FillCircle(img, c, size * 0.2f, kInk);
+    art::FillCircle(img, c, size / 2.0f - 1,
+                    Paint::Radial(c + Vector2{-2, -2}, size / 2.0f, look::kDialRimLight, look::kDialRimDark));
+    art::FillCircle(img, c, size * 0.2f, look::kArtInk);
     return img;
 }
 
@@ -160,7 +163,8 @@ Bitmap RoundButton(int size, Color face, Symbol symbol) {
     float r = size / 2.0f - 4;
     art::FillCircle(img, c + Vector2{0, 4}, r, Color(0, 0, 0, 0.3f));
     art::FillCircle(img, c, r, Color::white());
-    art::FillCircle(img, c, r - 5, Paint::Linear({0, 0}, {0, float(size)}, Lighter(face, 0.25f), Darker(face, 0.8f)));
+    art::FillCircle(img, c, r - 5,
+                    Paint::Linear({0, 0}, {0, float(size)}, Lighter(face, 0.25f), Darker(face, 0.8f)));
     // A soft highlight across the top.
     art::FillEllipse(img, c + Vector2{0, -r * 0.45f}, {r * 0.62f, r * 0.3f}, Color(1, 1, 1, 0.16f));
     DrawSymbol(img, c, r, symbol);
@@ -176,19 +180,27 @@ void DrawSymbol(Bitmap& img, Vector2 c, float s, Symbol symbol) {
             // Two forward chevrons.
             for (int i = 0; i < 2; ++i) {
                 float dx = (i - 0.5f) * s * 0.34f;
-                art::StrokePolygon(img, {{c.x + dx - s * 0.16f, c.y - s * 0.34f}, {c.x + dx + s * 0.16f, c.y},
-                                         {c.x + dx - s * 0.16f, c.y + s * 0.34f}},
+                art::StrokePolygon(img,
+                                   {{c.x + dx - s * 0.16f, c.y - s * 0.34f},
+                                    {c.x + dx + s * 0.16f, c.y},
+                                    {c.x + dx - s * 0.16f, c.y + s * 0.34f}},
                                    s * 0.13f, w, false);
             }
             break;
         }
         case Symbol::God: {
-            std::vector<Vector2> shield = {{c.x, c.y - s * 0.5f}, {c.x + s * 0.4f, c.y - s * 0.32f},
-                                           {c.x + s * 0.34f, c.y + s * 0.16f}, {c.x, c.y + s * 0.52f},
-                                           {c.x - s * 0.34f, c.y + s * 0.16f}, {c.x - s * 0.4f, c.y - s * 0.32f}};
+            std::vector<Vector2> shield = {{c.x, c.y - s * 0.5f},
+                                           {c.x + s * 0.4f, c.y - s * 0.32f},
+                                           {c.x + s * 0.34f, c.y + s * 0.16f},
+                                           {c.x, c.y + s * 0.52f},
+                                           {c.x - s * 0.34f, c.y + s * 0.16f},
+                                           {c.x - s * 0.4f, c.y - s * 0.32f}};
             art::FillPolygon(img, shield, w);
-            art::FillPolygon(img, {{c.x, c.y - s * 0.36f}, {c.x + s * 0.28f, c.y - s * 0.22f},
-                                   {c.x + s * 0.23f, c.y + s * 0.12f}, {c.x, c.y + s * 0.38f}},
+            art::FillPolygon(img,
+                             {{c.x, c.y - s * 0.36f},
+                              {c.x + s * 0.28f, c.y - s * 0.22f},
+                              {c.x + s * 0.23f, c.y + s * 0.12f},
+                              {c.x, c.y + s * 0.38f}},
                              Color::RGB(0xFFD166));
             break;
         }
@@ -197,8 +209,10 @@ void DrawSymbol(Bitmap& img, Vector2 c, float s, Symbol symbol) {
             art::FillRoundedRect(img, {c.x + s * 0.1f, c.y - s * 0.38f, s * 0.22f, s * 0.76f}, s * 0.06f, w);
             break;
         case Symbol::Play:
-            art::FillPolygon(img, {{c.x - s * 0.26f, c.y - s * 0.4f}, {c.x + s * 0.42f, c.y},
-                                   {c.x - s * 0.26f, c.y + s * 0.4f}},
+            art::FillPolygon(img,
+                             {{c.x - s * 0.26f, c.y - s * 0.4f},
+                              {c.x + s * 0.42f, c.y},
+                              {c.x - s * 0.26f, c.y + s * 0.4f}},
                              w);
             break;
         case Symbol::Restart: {
@@ -206,14 +220,18 @@ void DrawSymbol(Bitmap& img, Vector2 c, float s, Symbol symbol) {
             for (int a = 40; a <= 320; a += 10) arc.push_back(DialPoint(c, s * 0.36f, float(a)));
             art::StrokePolygon(img, arc, s * 0.13f, w, false);
             Vector2 end = DialPoint(c, s * 0.36f, 40.0f);
-            art::FillPolygon(img, {{end.x - s * 0.22f, end.y - s * 0.02f}, {end.x + s * 0.1f, end.y - s * 0.26f},
-                                   {end.x + s * 0.12f, end.y + s * 0.12f}},
+            art::FillPolygon(img,
+                             {{end.x - s * 0.22f, end.y - s * 0.02f},
+                              {end.x + s * 0.1f, end.y - s * 0.26f},
+                              {end.x + s * 0.12f, end.y + s * 0.12f}},
                              w);
             break;
         }
         case Symbol::Home:
-            art::FillPolygon(img, {{c.x, c.y - s * 0.46f}, {c.x + s * 0.46f, c.y - s * 0.04f},
-                                   {c.x - s * 0.46f, c.y - s * 0.04f}},
+            art::FillPolygon(img,
+                             {{c.x, c.y - s * 0.46f},
+                              {c.x + s * 0.46f, c.y - s * 0.04f},
+                              {c.x - s * 0.46f, c.y - s * 0.04f}},
                              w);
             art::FillRoundedRect(img, {c.x - s * 0.3f, c.y - s * 0.1f, s * 0.6f, s * 0.48f}, s * 0.04f, w);
             art::FillRoundedRect(img, {c.x - s * 0.09f, c.y + s * 0.1f, s * 0.18f, s * 0.28f}, s * 0.03f,
@@ -223,8 +241,10 @@ void DrawSymbol(Bitmap& img, Vector2 c, float s, Symbol symbol) {
             // A heart.
             art::FillCircle(img, {c.x - s * 0.18f, c.y - s * 0.1f}, s * 0.22f, w);
             art::FillCircle(img, {c.x + s * 0.18f, c.y - s * 0.1f}, s * 0.22f, w);
-            art::FillPolygon(img, {{c.x - s * 0.39f, c.y - s * 0.02f}, {c.x + s * 0.39f, c.y - s * 0.02f},
-                                   {c.x, c.y + s * 0.42f}},
+            art::FillPolygon(img,
+                             {{c.x - s * 0.39f, c.y - s * 0.02f},
+                              {c.x + s * 0.39f, c.y - s * 0.02f},
+                              {c.x, c.y + s * 0.42f}},
                              w);
             break;
         }
@@ -238,12 +258,13 @@ Bitmap CoinIcon(int size) {
     Vector2 c = Centre(size);
     float r = size / 2.0f - 2;
     art::FillCircle(img, c, r, Color::RGB(0xB7791F));
-    art::FillCircle(img, c + Vector2{0, -1}, r - 3, Paint::Linear({0, 0}, {0, float(size)}, Color::RGB(0xFFE27A),
-                                                                    Color::RGB(0xF2A93B)));
+    art::FillCircle(img, c + Vector2{0, -1}, r - 3,
+                    Paint::Linear({0, 0}, {0, float(size)}, Color::RGB(0xFFE27A), Color::RGB(0xF2A93B)));
     art::FillRing(img, c, r * 0.62f, r * 0.72f, Color::RGB(0xD98E04));
     // A star in the middle.
     std::vector<Vector2> star;
-    for (int i = 0; i < 10; ++i) star.push_back(DialPoint(c, i % 2 ? r * 0.22f : r * 0.5f, 90.0f + i * 36.0f));
+    for (int i = 0; i < 10; ++i)
+        star.push_back(DialPoint(c, i % 2 ? r * 0.22f : r * 0.5f, 90.0f + i * 36.0f));
     art::FillPolygon(img, star, Color::RGB(0xD98E04));
     return img;
 }
@@ -251,14 +272,18 @@ Bitmap CoinIcon(int size) {
 Bitmap GemIcon(int size) {
     Bitmap img(size, size);
     float s = float(size);
-    std::vector<Vector2> outline = {{s * 0.2f, s * 0.3f}, {s * 0.35f, s * 0.12f}, {s * 0.65f, s * 0.12f},
-                                    {s * 0.8f, s * 0.3f}, {s * 0.5f, s * 0.9f}};
+    std::vector<Vector2> outline = {{s * 0.2f, s * 0.3f},
+                                    {s * 0.35f, s * 0.12f},
+                                    {s * 0.65f, s * 0.12f},
+                                    {s * 0.8f, s * 0.3f},
+                                    {s * 0.5f, s * 0.9f}};
     art::FillPolygon(img, outline, Color::RGB(0x0E7C86));
-    art::FillPolygon(img, {{s * 0.24f, s * 0.31f}, {s * 0.37f, s * 0.16f}, {s * 0.63f, s * 0.16f},
-                           {s * 0.76f, s * 0.31f}},
-                     Color::RGB(0x8FF7F0));
-    art::FillPolygon(img, {{s * 0.24f, s * 0.33f}, {s * 0.76f, s * 0.33f}, {s * 0.5f, s * 0.84f}},
-                     Paint::Linear({0, s * 0.3f}, {0, s * 0.85f}, Color::RGB(0x3DDAD7), Color::RGB(0x127E8A)));
+    art::FillPolygon(
+        img, {{s * 0.24f, s * 0.31f}, {s * 0.37f, s * 0.16f}, {s * 0.63f, s * 0.16f}, {s * 0.76f, s * 0.31f}},
+        Color::RGB(0x8FF7F0));
+    art::FillPolygon(
+        img, {{s * 0.24f, s * 0.33f}, {s * 0.76f, s * 0.33f}, {s * 0.5f, s * 0.84f}},
+        Paint::Linear({0, s * 0.3f}, {0, s * 0.85f}, Color::RGB(0x3DDAD7), Color::RGB(0x127E8A)));
     art::DrawLine(img, {s * 0.4f, s * 0.33f}, {s * 0.5f, s * 0.82f}, 2, Color(1, 1, 1, 0.45f));
     return img;
 }
@@ -287,10 +312,12 @@ Bitmap FuelBarTrack(int width, int height) {
 Bitmap FuelBarFill(int width, int height) {
     Bitmap img(width, height);
     float w = float(width), h = float(height);
-    Paint p = Paint::Linear({0, 0}, {w, 0},
-                            {{0, Color::RGB(0xE63946)}, {0.35f, Color::RGB(0xFFB703)}, {1, Color::RGB(0x52D273)}});
+    Paint p =
+        Paint::Linear({0, 0}, {w, 0},
+                      {{0, Color::RGB(0xE63946)}, {0.35f, Color::RGB(0xFFB703)}, {1, Color::RGB(0x52D273)}});
     art::FillRoundedRect(img, {0, 0, w, h}, h / 2 - 1, p);
-    art::FillRoundedRect(img, {h * 0.3f, h * 0.14f, w - h * 0.6f, h * 0.26f}, h * 0.13f, Color(1, 1, 1, 0.35f));
+    art::FillRoundedRect(img, {h * 0.3f, h * 0.14f, w - h * 0.6f, h * 0.26f}, h * 0.13f,
+                         Color(1, 1, 1, 0.35f));
     return img;
 }
 

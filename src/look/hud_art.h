@@ -11,8 +11,8 @@
 namespace rov {
 
 // A cached sprite of the picture `make` draws, or null when no renderer exists.
-SpriteRef ArtSprite(const std::string& name, const std::function<Bitmap()>& make, Vector2 pivot = {0.5f, 0.5f},
-                    float pixelsPerUnit = 100.0f);
+SpriteRef ArtSprite(const std::string& name, const std::function<Bitmap()>& make,
+                    Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
 
 namespace hud_art {
 

@@ -1,8 +1,8 @@
 #include "online/connection_manager.h"
 
-#include "online/score_reports.h"
 #include "online/dynamic_link.h"
 #include "online/online_settings.h"
+#include "online/score_reports.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/services/services.h"

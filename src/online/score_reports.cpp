@@ -17,8 +17,12 @@ constexpr const char* kNameKey = "firebaseUsername";
 std::string DatabaseRunReports::MaxDistancePath(int levelID, const std::string& uid) {
     return "users/DecUMap" + std::to_string(levelID) + "/" + uid;
 }
-std::string DatabaseRunReports::AllCoinsPath(const std::string& uid) { return "users/AllTimeScores/" + uid; }
-std::string DatabaseRunReports::SeasonCoinsPath(const std::string& uid) { return "users/DecUScores/" + uid; }
+std::string DatabaseRunReports::AllCoinsPath(const std::string& uid) {
+    return "users/AllTimeScores/" + uid;
+}
+std::string DatabaseRunReports::SeasonCoinsPath(const std::string& uid) {
+    return "users/DecUScores/" + uid;
+}
 
 nlohmann::json DatabaseRunReports::DistanceRow(int maxDistance, const std::string& name) {
     return {{"maxDistance", maxDistance}, {kNameKey, name}};

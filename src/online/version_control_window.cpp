@@ -1,6 +1,7 @@
 #include "online/version_control_window.h"
 
 #include "look/hud_art.h"
+#include "look/palette.h"
 #include "online/new_player_id_resolver.h"
 #include "online/version_control_menu.h"
 #include "platform/render/art.h"
@@ -9,20 +10,14 @@
 namespace rov {
 namespace {
 
-constexpr Color kWhite = Color::RGB(0xFFFFFF);
-constexpr Color kWindowTop = Color::RGB(0x3E4A66);
-constexpr Color kWindowBottom = Color::RGB(0x232A3B);
-constexpr Color kAmber = Color::RGB(0xFFC53D);
-constexpr Color kButton = Color::RGB(0xE63946);
-constexpr Color kShadow = Color(0.08f, 0.12f, 0.22f, 0.35f);
-
 // A round amber badge with an exclamation mark, the window's emblem.
 Bitmap BadgePicture(int size) {
     Bitmap img(size, size);
     const float r = size * 0.5f;
     const Vector2 c{r, r};
     art::FillCircle(img, c, r - 1, Color::RGB(0x7A3E0C));
-    art::FillCircle(img, c, r - 7, Paint::Linear({0, 0}, {0, float(size)}, Color::RGB(0xFFD966), kAmber));
+    art::FillCircle(img, c, r - 7,
+                    Paint::Linear({0, 0}, {0, float(size)}, Color::RGB(0xFFD966), look::kYellow));
     const float w = size * 0.13f;
     art::FillRoundedRect(img, Rect{r - w / 2, size * 0.2f, w, size * 0.4f}, w / 2, Color::RGB(0x3A1F08));
     art::FillCircle(img, {r, size * 0.74f}, w * 0.62f, Color::RGB(0x3A1F08));
@@ -41,22 +36,22 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     dim->raycastTarget = true;
 
     const Vector2 size{1040, 600};
-    Image* window = ui::MakeImage(panel->transform(), "VersionControlWindow", kWindowTop, ui::kCenter,
+    Image* window = ui::MakeImage(panel->transform(), "VersionControlWindow", look::kAccountTop, ui::kCenter,
                                   {0, -20}, size, 44);
     window->sprite = ArtSprite("online.accountwindow", [size] {
-        return hud_art::Panel(int(size.x), int(size.y), kWindowTop, kWindowBottom, 44);
+        return hud_art::Panel(int(size.x), int(size.y), look::kAccountTop, look::kAccountBottom, 44);
     });
-    if (window->sprite) window->color = kWhite;
+    if (window->sprite) window->color = look::kWhite;
     window->raycastTarget = true;
 
-    Image* badge =
-        ui::MakeImage(window->transform(), "VersionControlBadge", kAmber, ui::kTop, {0, 70}, {150, 150}, 75);
+    Image* badge = ui::MakeImage(window->transform(), "VersionControlBadge", look::kYellow, ui::kTop, {0, 70},
+                                 {150, 150}, 75);
     badge->sprite = ArtSprite("online.accountbadge", [] { return BadgePicture(150); });
-    if (badge->sprite) badge->color = kWhite;
+    if (badge->sprite) badge->color = look::kWhite;
     badge->preserveAspect = true;
     badge->raycastTarget = false;
 
-    Text* title = ui::MakeText(window->transform(), "VersionControlTitle", "", 54, kAmber,
+    Text* title = ui::MakeText(window->transform(), "VersionControlTitle", "", 54, look::kYellow,
                                TextAnchor::MiddleCenter, ui::kTop, {0, -110}, {size.x - 100, 80}, true);
     title->wrap = false;
     title->resizeTextForBestFit = true;
@@ -77,11 +72,12 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     info->raycastTarget = false;
 
     const Vector2 buttonSize{400, 110};
-    Image* buttonShadow = ui::MakeImage(window->transform(), "VersionControlButtonShadow", kShadow,
-                                        ui::kBottom, {0, 53}, buttonSize, buttonSize.y / 2);
+    Image* buttonShadow =
+        ui::MakeImage(window->transform(), "VersionControlButtonShadow", look::kAccountShadow, ui::kBottom,
+                      {0, 53}, buttonSize, buttonSize.y / 2);
     buttonShadow->raycastTarget = false;
-    Button* button = ui::MakeButton(window->transform(), "VersionControlButton", "QUIT", kButton, ui::kBottom,
-                                    {0, 60}, buttonSize, kWhite, 44);
+    Button* button = ui::MakeButton(window->transform(), "VersionControlButton", "QUIT", look::kRed,
+                                    ui::kBottom, {0, 60}, buttonSize, look::kWhite, 44);
     if (auto* img = button->gameObject()->GetComponent<Image>()) img->cornerRadius = buttonSize.y / 2;
     Text* label = nullptr;
     if (Transform* t = button->transform()->Find("VersionControlButtonLabel")) {

@@ -1,8 +1,8 @@
 #include "track/in_game_collectibles.h"
 
-#include "track/collectibles_manager.h"
 #include "platform/ui/text.h"
 #include "profile/new_player.h"
+#include "track/collectibles_manager.h"
 
 namespace rov {
 

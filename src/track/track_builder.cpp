@@ -3,9 +3,9 @@
 #include <mutex>
 #include <set>
 
-#include "terrain/terrain_art.h"
 #include "terrain/level_terrain.h"
 #include "terrain/mesh_piece.h"
+#include "terrain/terrain_art.h"
 #include "track/placement.h"
 #include "track/start_bank.h"
 
@@ -88,8 +88,7 @@ void AllowFallbackPlacement(Settings& s) {
 LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s, const CarrierCatalog& carriers) {
     std::string error;
     if (levelID >= 1 && levelID <= 5) {
-        if (auto p =
-                LevelPlacement::Load(LevelTerrain::LevelPath(levelID), carriers.isScenery, &error))
+        if (auto p = LevelPlacement::Load(LevelTerrain::LevelPath(levelID), carriers.isScenery, &error))
             return std::move(*p);
     } else {
         error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
@@ -146,7 +145,8 @@ void ApplyToDisplayer(const Settings& s, TerrainDisplayer& d) {
     d.CornerMeshWidth = s.CornerMeshWidth;
 }
 
-TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, Transform* parent, Vector3 origin) {
+TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, Transform* parent,
+                                  Vector3 origin) {
     Settings s;
     std::string error;
     auto terrain = LevelTerrain::LoadLevel(levelID, &error);

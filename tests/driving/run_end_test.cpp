@@ -1,8 +1,8 @@
 // Crash rule, end of the run, revive and reset.
 #include <filesystem>
 
-#include "online/run_services.h"
 #include "driving_fixture.h"
+#include "online/run_services.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"

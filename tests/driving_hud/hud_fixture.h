@@ -13,8 +13,8 @@
 
 #include "driving/car_controller.h"
 #include "driving/game_manager.h"
-#include "online/run_services.h"
 #include "online/connection_manager.h"
+#include "online/run_services.h"
 #include "platform/core/core.h"
 #include "platform/services/fake.h"
 #include "profile/character.h"

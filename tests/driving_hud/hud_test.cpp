@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "content/backgrounds.h"
-#include "garage/characters.h"
 #include "content/level_hud.h"
 #include "driving/camera_controller.h"
 #include "driving/death_ui.h"
 #include "driving/driver.h"
 #include "driving/revmeter.h"
+#include "garage/characters.h"
 #include "hud_fixture.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "content/backgrounds.h"
-#include "garage/characters.h"
 #include "content/level_hud.h"
 #include "driving/revmeter.h"
+#include "garage/characters.h"
 #include "hud_fixture.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"

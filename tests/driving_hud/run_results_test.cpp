@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "driving/driver.h"
-#include "online/score_reports.h"
 #include "hud_fixture.h"
+#include "online/score_reports.h"
 
 using namespace rov;
 using rov::testing::Connection;

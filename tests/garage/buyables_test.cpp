@@ -1,6 +1,7 @@
 // Buying vehicles, drivers and levels on their tiles, and the pictures bound to the selection.
 #include "garage/garage_art.h"
 #include "garage/garage_fixture.h"
+#include "look/palette.h"
 #include "platform/core/prefs.h"
 #include "platform/ui/animator.h"
 #include "profile/save_system.h"
@@ -29,7 +30,7 @@ TEST_F(Buyables, AFreshProfileBuysVehicle1WithTwoTaps) {
     BuildGarage();
     BuyableItem* item = TileItem("Vehicle", 1);
     EXPECT_EQ(BoxPrice("Vehicle", 1)->text, "1000");
-    EXPECT_EQ(BoxPrice("Vehicle", 1)->color, garage::kPriceColor);
+    EXPECT_EQ(BoxPrice("Vehicle", 1)->color, look::kPriceText);
     EXPECT_EQ(item->state, BuyableItem::EnumState::canBuy);
 
     Tap("BoxVehicle1");
@@ -122,7 +123,7 @@ TEST_F(Buyables, AShortfallShowsInRedAndATapOpensTheCoinShop) {
     BuildGarage();
     EXPECT_EQ(TileItem("Vehicle", 1)->state, BuyableItem::EnumState::cannotBuy);
     EXPECT_EQ(BoxPrice("Vehicle", 1)->text, "-1");
-    EXPECT_EQ(BoxPrice("Vehicle", 1)->color, garage::kShortfallRed);
+    EXPECT_EQ(BoxPrice("Vehicle", 1)->color, look::kShortfallRed);
     EXPECT_EQ(BoxAnim("Vehicle", 1), "Shop");
     Tap("BoxVehicle1");
     EXPECT_TRUE(w.shopPanel->activeSelf());

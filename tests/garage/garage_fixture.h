@@ -9,7 +9,6 @@
 #include <string>
 
 #include "garage/buyable_items.h"
-#include "track/collectibles_manager.h"
 #include "garage/garage_common.h"
 #include "garage/garage_panels.h"
 #include "garage/info_panels.h"
@@ -20,6 +19,7 @@
 #include "platform/services/fake.h"
 #include "platform/ui/ui.h"
 #include "profile/profile_fixture.h"
+#include "track/collectibles_manager.h"
 
 namespace rov::testing {
 

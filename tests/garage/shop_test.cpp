@@ -4,6 +4,7 @@
 
 #include "garage/garage_fixture.h"
 #include "garage/shop_settings.h"
+#include "look/palette.h"
 #include "platform/core/prefs.h"
 #include "platform/ui/animator.h"
 #include "profile/save_system.h"
@@ -26,7 +27,7 @@ TEST_F(Shop, ABoostCostsExactly90GemsAndTwoTaps) {
     BuildGarage();
     OpenShop();
     EXPECT_EQ(w.boost->priceText->text, "90");
-    EXPECT_EQ(w.boost->priceText->color, garage::kPriceColor);
+    EXPECT_EQ(w.boost->priceText->color, look::kPriceText);
     const int boosts = player->boost;
     Tap("BuyBoost");
     EXPECT_EQ(w.boost->state, GemShopButton::EnumState::shouldBuy);
@@ -68,7 +69,7 @@ TEST_F(Shop, ShortOfGemsTheOffersShowTheShortfallInCyanAndIgnoreTaps) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.button->state, GemShopButton::EnumState::cannotBuy);
         EXPECT_EQ(c.price->text, c.text);
-        EXPECT_EQ(c.price->color, garage::kGemShortfall);
+        EXPECT_EQ(c.price->color, look::kGemShortfall);
         Tap(c.name);
         Tap(c.name);
         EXPECT_FALSE(c.button->buying);

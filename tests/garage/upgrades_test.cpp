@@ -1,5 +1,6 @@
 // Upgrade prices, the step that raises a part, and the upgrade buttons' two-tap purchase.
 #include "garage/garage_fixture.h"
+#include "look/palette.h"
 #include "platform/ui/animator.h"
 #include "profile/save_system.h"
 
@@ -140,7 +141,7 @@ TEST_F(Upgrades, TheButtonDerivesItsStateFromPriceAndCoins) {
         EXPECT_EQ(Anim(0), c.animation);
         if (c.text) {
             EXPECT_EQ(Price(0)->text, c.text);
-            EXPECT_EQ(Price(0)->color, c.shortfall ? garage::kShortfallRed : garage::kPriceColor);
+            EXPECT_EQ(Price(0)->color, c.shortfall ? look::kShortfallRed : look::kPriceText);
         }
     }
 }

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "driving/exit_menu.h"
-#include "online/run_services.h"
 #include "monetisation/ad_manager.h"
 #include "monetisation/iap_manager.h"
 #include "monetisation/native_share.h"
 #include "online/connection_manager.h"
+#include "online/run_services.h"
 #include "online_clock/clock_fixture.h"
 #include "profile/new_player.h"
 #include "profile/save_system.h"

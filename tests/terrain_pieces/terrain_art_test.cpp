@@ -1,9 +1,9 @@
 // The ground's textures and materials, and the preview scene drawn offscreen.
 #include <filesystem>
 
-#include "terrain/terrain_art.h"
 #include "content/terrain_view.h"
 #include "pieces_fixture.h"
+#include "terrain/terrain_art.h"
 
 using namespace rov;
 using namespace rov::pieces_test;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "track/collectibles_manager.h"
 #include "platform/ui/text.h"
 #include "profile/catalogue.h"
 #include "profile/vehicle.h"
+#include "track/collectibles_manager.h"
 #include "track/in_game_collectibles.h"
 #include "track/level_generator.h"
 #include "track_fixture.h"

@@ -1,0 +1,68 @@
+#pragma once
+// The game's colours, one name per colour and role. Screens and widgets take their colours from
+// here; the drawings keep their own tones inside their recipes (a cow's patches are not a UI
+// colour). The engine's own windows (platform/services) keep theirs, as the engine knows no game.
+#include "platform/core/math.h"
+
+namespace rov::look {
+
+// Light panels with navy text: the garage's carousels, info panels and shop, and the gallery.
+inline constexpr Color kInk = Color::RGB(0x26344A);        // titles and values
+inline constexpr Color kMuted = Color::RGB(0x6B7A90);      // captions and units
+inline constexpr Color kNavy = Color::RGB(0x22314D);       // price boxes, pills
+inline constexpr Color kNavyDeep = Color::RGB(0x1A2438);   // a price box that opens the shop
+inline constexpr Color kPanel = Color::RGB(0xFFFFFF);      // cards
+inline constexpr Color kBackdrop = Color::RGB(0xEEF2F8);   // full-area panels, the gallery's page
+inline constexpr Color kRowBack = Color::RGB(0xF3F6FB);    // rows of an info panel
+inline constexpr Color kTrack = Color::RGB(0xDDE3EC);      // a gauge's empty track
+inline constexpr Color kTeal = Color::RGB(0x1FBF8F);       // confirm and bought states
+inline constexpr Color kGold = Color::RGB(0xE0A21B);       // coin accents on panels
+inline constexpr Color kSlate = Color::RGB(0x5B6779);      // neutral panel buttons
+inline constexpr Color kCoral = Color::RGB(0xE5484D);      // cancel on panels
+inline constexpr Color kTangerine = Color::RGB(0xFD8A24);  // panel accents
+inline constexpr Color kPink = Color::RGB(0xE8457F);       // gallery cards
+inline constexpr Color kCardShadow = Color(0.08f, 0.12f, 0.22f, 0.16f);
+
+// Shared accents of every screen.
+inline constexpr Color kWhite = Color::RGB(0xFFFFFF);
+inline constexpr Color kYellow = Color::RGB(0xFFC53D);  // coins, the logo, the account badge
+inline constexpr Color kBlue = Color::RGB(0x3D7BFD);
+inline constexpr Color kPurple = Color::RGB(0x7B4FD6);
+
+// The level's HUD, the garage scene's buttons and the drawn icons.
+inline constexpr Color kArtInk = Color::RGB(0x1B1E25);  // outlines and dark text on bright faces
+inline constexpr Color kGreen = Color::RGB(0x2BB673);
+inline constexpr Color kOrange = Color::RGB(0xF08A24);
+inline constexpr Color kRed = Color::RGB(0xE63946);
+inline constexpr Color kSlateBlue = Color::RGB(0x56627D);
+inline constexpr Color kButtonShadow = Color(0.08f, 0.12f, 0.22f, 0.22f);  // garage scene buttons
+inline constexpr Color kHudShadow{0, 0, 0, 0.55f};                         // behind HUD texts
+
+// The gauges' dials.
+inline constexpr Color kDialFaceTop = Color::RGB(0x343A47);
+inline constexpr Color kDialFaceBottom = Color::RGB(0x14171D);
+inline constexpr Color kDialRimLight = Color::RGB(0xE3E7ED);
+inline constexpr Color kDialRimDark = Color::RGB(0x737B88);
+inline constexpr Color kDialTick = Color::RGB(0xF4F1E8);
+
+// Windows over a screen: the daily reward and the account window.
+inline constexpr Color kWindowInk = Color::RGB(0x1E2633);
+inline constexpr Color kWindowMuted = Color::RGB(0x6B7789);
+inline constexpr Color kWindowTile = Color::RGB(0xF2F5FA);
+inline constexpr Color kGlow = Color::RGB(0xFFC233);  // today's reward
+inline constexpr Color kWindowShadow{0.08f, 0.12f, 0.22f, 0.25f};
+inline constexpr Color kAccountTop = Color::RGB(0x3E4A66);
+inline constexpr Color kAccountBottom = Color::RGB(0x232A3B);
+inline constexpr Color kAccountShadow = Color(0.08f, 0.12f, 0.22f, 0.35f);
+
+// The start-up screen.
+inline constexpr Color kSkyTop = Color::RGB(0x2E7BD8);
+inline constexpr Color kSkyBottom = Color::RGB(0xBFE6FF);
+inline constexpr Color kLogoEdge = Color::RGB(0x7A3E0C);
+
+// Garage prices: the price text, and the tint of a price the player cannot pay in coins or gems.
+inline constexpr Color kPriceText = Color::white();
+inline constexpr Color kShortfallRed = Color(1.0f, 0.231f, 0.188f, 1.0f);
+inline constexpr Color kGemShortfall = Color(0.3537736f, 0.9342496f, 1.0f, 1.0f);
+
+}  // namespace rov::look
