@@ -62,7 +62,7 @@ class PageDots : public Component {
 // A white rounded panel with a soft shadow and a title; children are placed from its top left.
 Transform* Panel(Transform* parent, const std::string& name, const std::string& title, Vector2 pos,
                  Vector2 size) {
-    ui::MakeImage(parent, name + "Shadow", Color(0.1f, 0.15f, 0.25f, 0.10f), ui::kBottomLeft,
+    ui::MakeImage(parent, name + "Shadow", look::kDeepBlue.WithAlpha(0.1f), ui::kBottomLeft,
                   pos + Vector2{0, -8}, size, 30);
     Image* panel = ui::MakeImage(parent, name, Color::white(), ui::kBottomLeft, pos, size, 30);
     ui::MakeText(panel->transform(), name + "Title", title, 34, look::kInk, TextAnchor::UpperLeft,
@@ -93,8 +93,7 @@ void BuildTexts(Transform* canvas) {
     Text* para = Label(p, "TextWrapped", "Long text wraps at word boundaries inside its box.", 24, {30, -390},
                        {330, 66}, TextAnchor::UpperLeft, look::kMuted);
     para->lineSpacing = 1.05f;
-    Image* fitBox =
-        ui::MakeImage(p, "BestFitBox", Color::RGB(0xFFF4D6), ui::kTopLeft, {380, -392}, {190, 60}, 12);
+    Image* fitBox = ui::MakeImage(p, "BestFitBox", look::kNoteBox, ui::kTopLeft, {380, -392}, {190, 60}, 12);
     Text* fit = ui::MakeText(fitBox->transform(), "TextBestFit", "Best fit shrinks me", 48, look::kTangerine,
                              TextAnchor::MiddleCenter, ui::kCenter, {}, {176, 52}, true);
     fit->resizeTextForBestFit = true;
@@ -167,7 +166,7 @@ void BuildFills(Transform* canvas) {
     bar->fillMethod = Image::FillMethod::Horizontal;
     Text* barText = ui::MakeText(bar->transform(), "FillHorizontalText", "Fuel", 26, Color::white(),
                                  TextAnchor::MiddleLeft, ui::kCenter, {8, 0}, {510, 44}, true);
-    barText->shadowColor = Color(0, 0, 0, 0.35f);
+    barText->shadowColor = look::kBlack.WithAlpha(0.35f);
 
     Label(p, "FillVerticalCaption", "Vertical", 24, {30, -190}, {160, 32}, TextAnchor::MiddleLeft,
           look::kMuted);
@@ -198,8 +197,8 @@ void BuildFills(Transform* canvas) {
 void BuildCarousel(Transform* canvas) {
     Transform* p = Panel(canvas, "CarouselPanel", "Paged carousel", {45, 40}, {900, 320});
     RectTransform* content = nullptr;
-    ScrollRect* view = ui::MakeScrollView(p, "GalleryCarousel", Color(1, 1, 1, 0.01f), ui::kTopLeft,
-                                          {30, -76}, {840, 190}, &content);
+    ScrollRect* view = ui::MakeScrollView(p, "GalleryCarousel", look::kTouchArea, ui::kTopLeft, {30, -76},
+                                          {840, 190}, &content);
     view->vertical = false;
     view->movementType = ScrollRect::MovementType::Unrestricted;
     const int n = 5;
@@ -212,7 +211,8 @@ void BuildCarousel(Transform* canvas) {
         ui::MakeText(card->transform(), "CardTitle" + std::to_string(i + 1), "Card " + std::to_string(i + 1),
                      46, Color::white(), TextAnchor::MiddleCenter, ui::kCenter, {0, 14}, {320, 70}, true);
         ui::MakeText(card->transform(), "CardHint" + std::to_string(i + 1), "swipe or tap the arrows", 22,
-                     Color(1, 1, 1, 0.85f), TextAnchor::MiddleCenter, ui::kCenter, {0, -40}, {320, 36});
+                     look::kWhite.WithAlpha(0.85f), TextAnchor::MiddleCenter, ui::kCenter, {0, -40},
+                     {320, 36});
     }
     auto* pages = view->gameObject()->AddComponent<PagedScroll>();
     pages->pageCount = n;
@@ -332,7 +332,7 @@ void BuildGalleryScene() {
     ui::MakeText(header->transform(), "Title", "Widget gallery", 64, Color::white(), TextAnchor::MiddleLeft,
                  ui::kLeft, {45, 8}, {900, 90}, true);
     ui::MakeText(header->transform(), "Subtitle", "Every control the game is built from, on one screen", 28,
-                 Color(1, 1, 1, 0.75f), TextAnchor::MiddleRight, ui::kRight, {-45, 8}, {900, 60});
+                 look::kWhite.WithAlpha(0.75f), TextAnchor::MiddleRight, ui::kRight, {-45, 8}, {900, 60});
 
     BuildTexts(root);
     BuildButtons(root);

@@ -69,7 +69,7 @@ Button* MenuButton(Transform* parent, const std::string& name, const std::string
     Button* b = ui::MakeButton(parent, name, en, face, anchor, pos, size, look::kWhite, fontSize);
     if (auto* img = b->gameObject()->GetComponent<Image>()) img->cornerRadius = size.y / 2;
     if (Text* t = LabelOf(b)) {
-        t->shadowColor = Color(0, 0, 0, 0.3f);
+        t->shadowColor = look::kBlack.WithAlpha(0.3f);
         t->shadowOffset = {2, -3};
         if (translate) Translate(t, en, ro);
     }
@@ -90,7 +90,7 @@ Bitmap SwitchPicture(bool musicIcon, bool on) {
     Bitmap img(n, n);
     art::FillCircle(img, {64, 68}, 60, Color(0.08f, 0.12f, 0.22f, 0.25f));
     art::FillCircle(img, {64, 64}, 60, Paint::Linear({0, 4}, {0, 124}, Color::RGB(0x6B7896), Color::RGB(0x434E68)));
-    const Color ink = on ? look::kWhite : Color(1, 1, 1, 0.55f);
+    const Color ink = on ? look::kWhite : look::kWhite.WithAlpha(0.55f);
     if (musicIcon) {
         art::FillEllipse(img, {46, 86}, {13, 10}, ink);
         art::FillEllipse(img, {84, 78}, {13, 10}, ink);
@@ -128,7 +128,7 @@ void Caption(Image* button, const std::string& en, const std::string& ro, float 
     t->resizeTextMinSize = 14;
     // 20 keeps the row one size in both languages; only the longest Romanian word shrinks.
     t->resizeTextMaxSize = 20;
-    t->shadowColor = Color(0.05f, 0.1f, 0.2f, 0.45f);
+    t->shadowColor = look::kTitleShadow;
     t->shadowOffset = {1, -2};
     Translate(t, en, ro);
 }
@@ -206,7 +206,7 @@ MenuRow BuildMenuRow(Transform* c) {
     });
 
     // The account label: who is signed in, the id as stars until the eye shows it.
-    Image* card = ui::MakeImage(c, "AccountPanel", Color(0.13f, 0.19f, 0.30f, 0.88f), ui::kTopLeft, {510, y},
+    Image* card = ui::MakeImage(c, "AccountPanel", look::kSteel.WithAlpha(0.88f), ui::kTopLeft, {510, y},
                                 {384, 96}, 48);
     card->raycastTarget = false;
     Image* avatar =
@@ -225,7 +225,7 @@ MenuRow BuildMenuRow(Transform* c) {
         return t;
     };
     Text* accountName = line("AccountName", 28, look::kWhite, ui::kTopLeft, {100, -10}, true);
-    Text* accountId = line("AccountId", 24, Color::RGB(0xB9C6DB), ui::kBottomLeft, {100, 10}, false);
+    Text* accountId = line("AccountId", 24, look::kAccountIdText, ui::kBottomLeft, {100, 10}, false);
     auto* account = card->gameObject()->AddComponent<DEBUGONLY>();
     account->AUTHSTATUS = accountName;
     account->AUTHSTATUS2 = accountId;
@@ -258,13 +258,13 @@ void BuildExitWindow(Transform* canvas) {
     RectTransform* exitUI = ui::MakeStretched(canvas, "ExitUI");
     RectTransform* panel = ui::MakeStretched(exitUI->transform(), "ExitPanel");
     panel->gameObject()->AddComponent<CanvasGroup>();
-    Image* dim = ui::MakeImage(panel->transform(), "ExitDim", Color(0.05f, 0.06f, 0.1f, 0.6f), ui::kCenter, {},
-                               {4000, 3000});
+    Image* dim = ui::MakeImage(panel->transform(), "ExitDim", look::kExitDim, ui::kCenter, {}, {4000, 3000});
     dim->raycastTarget = true;  // nothing behind the window reacts while it is open
     const Vector2 size{820, 480};
-    Image* window = ui::MakeImage(panel->transform(), "ExitWindow", Color::RGB(0x3E4A66), ui::kCenter, {}, size, 40);
+    Image* window =
+        ui::MakeImage(panel->transform(), "ExitWindow", look::kDarkWindowTop, ui::kCenter, {}, size, 40);
     window->sprite = ArtSprite("garage.exitwindow", [size] {
-        return hud_art::Panel(int(size.x), int(size.y), Color::RGB(0x3E4A66), Color::RGB(0x232A3B), 40);
+        return hud_art::Panel(int(size.x), int(size.y), look::kDarkWindowTop, look::kDarkWindowBottom, 40);
     });
     if (window->sprite) window->color = look::kWhite;
     window->raycastTarget = true;
@@ -272,8 +272,9 @@ void BuildExitWindow(Transform* canvas) {
                                TextAnchor::MiddleCenter, ui::kTop, {0, -90}, {size.x - 80, 90}, true);
     title->wrap = false;
     Translate(title, "QUIT THE GAME?", "IEȘI DIN JOC?");
-    Text* note = ui::MakeText(window->transform(), "ExitNote", "Your garage is saved.", 34, Color::RGB(0xC9D3E3),
-                              TextAnchor::MiddleCenter, ui::kTop, {0, -170}, {size.x - 80, 60});
+    Text* note =
+        ui::MakeText(window->transform(), "ExitNote", "Your garage is saved.", 34, look::kDarkWindowNote,
+                     TextAnchor::MiddleCenter, ui::kTop, {0, -170}, {size.x - 80, 60});
     Translate(note, "Your garage is saved.", "Garajul tău este salvat.");
 
     auto* menu = exitUI->gameObject()->AddComponent<ExitMenu>();
@@ -515,8 +516,8 @@ void BuildGarageScene() {
     });
     {
         // Why PLAY did nothing: a note just above it for a few seconds.
-        Image* hint = ui::MakeImage(g, "PlayHint", Color(0.1f, 0.13f, 0.22f, 0.94f), ui::kBottomRight,
-                                    {-30, 200}, {590, 76}, 38);
+        Image* hint =
+            ui::MakeImage(g, "PlayHint", look::kPlayHint, ui::kBottomRight, {-30, 200}, {590, 76}, 38);
         hint->raycastTarget = false;
         Text* t = ui::MakeText(hint->transform(), "PlayHintText", GarageMenu::PlayHintText("English"), 30,
                                look::kWhite, TextAnchor::MiddleCenter, ui::kCenter, {}, {550, 64}, true);

@@ -142,7 +142,7 @@ GameObject* BuildTileTemplate(Transform* parent) {
     tile->imageRewardBackground = back;
     tile->imageReward = icon;
     tile->colorClaim = look::kWhite;
-    tile->colorUnclaimed = Color(1, 1, 1, 0.45f);
+    tile->colorUnclaimed = look::kWhite.WithAlpha(0.45f);
     tile->claimedMark = mark->gameObject();
     tile->availableGlow = glow->gameObject();
     mark->gameObject()->SetActive(false);
@@ -169,8 +169,7 @@ DailyRewardsManager* EnsureDailyRewards() {
     canvas->minimumWidth = 1660;
     DontDestroyOnLoad(canvas->gameObject());
     Transform* c = canvas->transform();
-    Image* dim =
-        ui::MakeImage(c, "DailyDim", Color(0.04f, 0.06f, 0.1f, 0.66f), ui::kCenter, {}, {4000, 3000});
+    Image* dim = ui::MakeImage(c, "DailyDim", look::kDailyDim, ui::kCenter, {}, {4000, 3000});
     dim->raycastTarget = true;  // nothing behind the window reacts while it is open
 
     const Vector2 cardSize{1560, 820};
@@ -187,8 +186,8 @@ DailyRewardsManager* EnsureDailyRewards() {
     Button* cross = Cross(k, "ButtonCloseDaily", ui::kTopRight, {-50, -43});
 
     RectTransform* content = nullptr;
-    ScrollRect* scroll = ui::MakeScrollView(k, "DailyScroll", Color(1, 1, 1, 0.01f), ui::kCenter, {0, 70},
-                                            {1440, 340}, &content);
+    ScrollRect* scroll =
+        ui::MakeScrollView(k, "DailyScroll", look::kTouchArea, ui::kCenter, {0, 70}, {1440, 340}, &content);
     scroll->horizontal = false;
     scroll->vertical = true;
     auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
@@ -213,8 +212,8 @@ DailyRewardsManager* EnsureDailyRewards() {
 
     // The reward panel, over the window.
     RectTransform* panel = ui::MakeStretched(c, "PanelReward");
-    Image* panelDim = ui::MakeImage(panel->transform(), "RewardDim", Color(0.04f, 0.06f, 0.1f, 0.55f),
-                                    ui::kCenter, {}, {4000, 3000});
+    Image* panelDim =
+        ui::MakeImage(panel->transform(), "RewardDim", look::kRewardDim, ui::kCenter, {}, {4000, 3000});
     panelDim->raycastTarget = true;
     Image* rewardShadow = ui::MakeImage(panel->transform(), "RewardCardShadow", look::kWindowShadow,
                                         ui::kCenter, {0, -12}, {760, 600}, 44);
@@ -224,8 +223,7 @@ DailyRewardsManager* EnsureDailyRewards() {
     rewardCard->raycastTarget = true;
     Transform* r = rewardCard->transform();
     Caption(r, "RewardTitle", "YOU WON!", "AI CÂȘTIGAT!", 54, look::kPurple, ui::kTop, {0, -40}, {520, 90});
-    Image* glow = ui::MakeImage(r, "RewardGlow", Color(1.0f, 0.76f, 0.2f, 0.25f), ui::kCenter, {0, 55},
-                                {220, 220}, 110);
+    Image* glow = ui::MakeImage(r, "RewardGlow", look::kRewardGlow, ui::kCenter, {0, 55}, {220, 220}, 110);
     glow->raycastTarget = false;
     Image* rewardImage = ui::MakeImage(r, "RewardImage", look::kWhite, ui::kCenter, {0, 55}, {180, 180});
     rewardImage->raycastTarget = false;

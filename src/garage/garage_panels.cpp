@@ -41,10 +41,10 @@ RectTransform* BuildCounters(Transform* parent, GarageWidgets& w) {
     auto* counters = bar->gameObject()->AddComponent<CollectiblesManager>();
     Text* texts[4] = {};
     for (int i = 0; i < 4; ++i) {
-        Image* pill = Img(bar->transform(), slots[i].name, Color(0.1f, 0.15f, 0.25f, 0.82f), ui::kLeft,
+        Image* pill = Img(bar->transform(), slots[i].name, look::kDeepBlue.WithAlpha(0.82f), ui::kLeft,
                           {i * 285.0f, 0}, {265, 84}, 42);
-        Image* disc = Img(pill->transform(), std::string(slots[i].name) + "Disc", Color(1, 1, 1, 0.14f),
-                          ui::kLeft, {6, 0}, {72, 72}, 36);
+        Image* disc = Img(pill->transform(), std::string(slots[i].name) + "Disc",
+                          look::kWhite.WithAlpha(0.14f), ui::kLeft, {6, 0}, {72, 72}, 36);
         Pic(disc->transform(), std::string(slots[i].name) + "Icon", slots[i].icon, ui::kCenter, {0, 0},
             {58, 58});
         texts[i] = Txt(pill->transform(), slots[i].text, slots[i].start, 40, Color::white(),

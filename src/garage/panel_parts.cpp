@@ -103,7 +103,7 @@ Button* Pill(Transform* parent, const std::string& name, GarageText label, Color
 Image* Overlay(Transform* parent, const std::string& name, GarageText title) {
     RectTransform* r = ui::MakeStretched(parent, name, 30, 30, 30, 130);
     RectTransform* edge = ui::MakeStretched(r->transform(), name + "Edge", -4, -8, -4, -2);
-    Image* e = edge->gameObject()->AddComponent<Image>(Color(0.08f, 0.12f, 0.22f, 0.14f));
+    Image* e = edge->gameObject()->AddComponent<Image>(look::kShadowBlue.WithAlpha(0.14f));
     e->cornerRadius = 48;
     e->raycastTarget = false;
     RectTransform* b = ui::MakeStretched(r->transform(), name + "Back");
@@ -123,7 +123,8 @@ Slider* Gauge(Transform* parent, const std::string& name, Color fill, Vector2 an
     s->interactable = false;  // shows a value; not for dragging
     for (int k = 1; k < ticks; ++k) {
         float x = size.x * float(k) / float(ticks);
-        Img(s->transform(), name + "Tick" + N(k), Color(1, 1, 1, 0.9f), ui::kLeft, {x - 2, 0}, {4, size.y});
+        Img(s->transform(), name + "Tick" + N(k), look::kWhite.WithAlpha(0.9f), ui::kLeft, {x - 2, 0},
+            {4, size.y});
     }
     return s;
 }
@@ -154,7 +155,7 @@ GameObject* QuestionMark(Transform* parent, const std::string& name, Vector2 anc
 
 GarageCarousel* Carousel(Transform* parent, const std::string& name, const std::string& type, Vector2 anchor,
                          Vector2 pos, Vector2 size, RectTransform** contentOut) {
-    ScrollRect* view = ui::MakeScrollView(parent, name, Color(1, 1, 1, 0.01f), anchor, pos, size, contentOut);
+    ScrollRect* view = ui::MakeScrollView(parent, name, look::kTouchArea, anchor, pos, size, contentOut);
     view->vertical = false;
     view->movementType = ScrollRect::MovementType::Unrestricted;
     (*contentOut)->Place(ui::kCenter, {0, 0}, {size.x, size.y});
@@ -171,7 +172,7 @@ void Arrows(Transform* parent, GarageCarousel* c, const std::string& suffix, Vec
     const char* names[] = {"Prev", "Next"};
     for (int i = 0; i < 2; ++i) {
         const float x = centre.x + (i == 0 ? -halfWidth : halfWidth);
-        Image* img = Img(parent, std::string(names[i]) + suffix, Color(0.13f, 0.19f, 0.3f, 0.78f),
+        Image* img = Img(parent, std::string(names[i]) + suffix, look::kSteel.WithAlpha(0.78f),
                          ui::kBottomLeft, {x - 38, centre.y - 38}, {76, 76}, 38, true);
         Button* b = AddButton(img);
         Txt(img->transform(), std::string(names[i]) + suffix + "Glyph", glyphs[i], 44, Color::white(),

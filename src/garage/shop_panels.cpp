@@ -108,8 +108,8 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
 
     w.gemPacks.clear();
     for (int k = 0; k < 6; ++k) {
-        Image* cell = Img(gems->transform(), "BuyGems" + N(k + 1), Color::RGB(0xE8F7FF), ui::kCenter,
-                          cellPos(k), {190, 250}, 28, true);
+        Image* cell = Img(gems->transform(), "BuyGems" + N(k + 1), look::kGemCell, ui::kCenter, cellPos(k),
+                          {190, 250}, 28, true);
         w.gemPacks.push_back(AddButton(cell));
         Pic(cell->transform(), "Picture", garage_art::GemPile(k), ui::kTop, {0, -10}, {170, 120});
         Txt(cell->transform(), "Amount", counters::FormatCount(ShopSettings::Get().gemPacks[size_t(k)].gems),
@@ -130,8 +130,8 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
         {"BuyGod", GarageText::GodMode, GarageText::GodGrant, garage_art::GodIcon(), -160}};
     for (int i = 0; i < 2; ++i) {
         const Offer& o = offers[i];
-        Image* card = Img(powers->transform(), o.name, Color::RGB(0xF1ECFF), ui::kCenter, {0, o.y},
-                          {600, 250}, 32, true);
+        Image* card =
+            Img(powers->transform(), o.name, look::kPowerCell, ui::kCenter, {0, o.y}, {600, 250}, 32, true);
         Button* b = AddButton(card);
         Transform* t = card->transform();
         Image* disc = Img(t, "IconDisc", Color::white(), ui::kLeft, {24, 0}, {170, 170}, 85);
@@ -168,8 +168,8 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
     w.coinPacks.clear();
     for (int k = 0; k < 6; ++k) {
         const CoinPack& pack = settings.coinPacks[size_t(k)];
-        Image* cell = Img(coins->transform(), "BuyCoin" + N(k + 1), Color::RGB(0xFFF6DD), ui::kCenter,
-                          cellPos(k), {190, 250}, 28, true);
+        Image* cell = Img(coins->transform(), "BuyCoin" + N(k + 1), look::kCoinCell, ui::kCenter, cellPos(k),
+                          {190, 250}, 28, true);
         Button* b = AddButton(cell);
         Transform* t = cell->transform();
         Pic(t, "Picture", garage_art::CoinPile(k), ui::kTop, {0, -10}, {170, 120});
@@ -235,12 +235,12 @@ RectTransform* BuildPurchaseCancel(Transform* parent, GarageWidgets& w) {
 
 RectTransform* BuildGodWindow(Transform* parent, GarageWidgets& w) {
     RectTransform* root = ui::MakeStretched(parent, "BuyGodWindow");
-    Image* dim = root->gameObject()->AddComponent<Image>(Color(0.05f, 0.08f, 0.15f, 0.55f));
+    Image* dim = root->gameObject()->AddComponent<Image>(look::kGodWindowDim);
     dim->raycastTarget = true;
     Image* card =
         Card(root->transform(), "BuyGodWindowCard", look::kPanel, ui::kCenter, {0, 0}, {780, 500}, 44);
     Transform* t = card->transform();
-    Image* disc = Img(t, "BuyGodWindowDisc", Color::RGB(0xF1ECFF), ui::kTop, {0, -30}, {150, 150}, 75);
+    Image* disc = Img(t, "BuyGodWindowDisc", look::kPowerCell, ui::kTop, {0, -30}, {150, 150}, 75);
     Pic(disc->transform(), "BuyGodWindowIcon", garage_art::GodIcon(), ui::kCenter, {0, 0}, {116, 116});
     Label(t, "BuyGodWindowTitle", GarageText::GodWindowTitle, 48, look::kInk, TextAnchor::MiddleCenter,
           ui::kTop, {0, -190}, {700, 60}, true);

@@ -91,7 +91,7 @@ RectTransform* BuildUpgradeButtons(Transform* parent, GarageWidgets& w) {
         bg->gameObject()->AddComponent<garage::Selectable>()->scaleMultiplier = 1.05f;
         RectTransform* content = ui::MakeStretched(bg->transform(), "Content");
         Transform* ct = content->transform();
-        Image* disc = Img(ct, "IconDisc", Color(1, 1, 1, 0.22f), ui::kLeft, {16, 0}, {112, 112}, 56);
+        Image* disc = Img(ct, "IconDisc", look::kWhite.WithAlpha(0.22f), ui::kLeft, {16, 0}, {112, 112}, 56);
         Pic(disc->transform(), "Icon", p.icon, ui::kCenter, {0, 0}, {86, 86});
         Label(ct, std::string(p.name) + "Label", p.label, 34, Color::white(), TextAnchor::MiddleLeft,
               ui::kTopLeft, {144, -16}, {222, 48}, true);
@@ -99,7 +99,7 @@ RectTransform* BuildUpgradeButtons(Transform* parent, GarageWidgets& w) {
         Image* coin = Pic(priceRow->transform(), "Coin", garage_art::Coin(), ui::kLeft, {0, 0}, {48, 48});
         Text* price = Txt(priceRow->transform(), std::string(p.name) + "Price", "", 40, Color::white(),
                           TextAnchor::MiddleLeft, ui::kLeft, {56, 0}, {166, 60}, true);
-        price->shadowColor = Color(0, 0, 0, 0.25f);
+        price->shadowColor = look::kBlack.WithAlpha(0.25f);
         Text* max = Label(ct, "MaxLabel", GarageText::Max, 52, Color::white(), TextAnchor::MiddleLeft,
                           ui::kBottomLeft, {144, 16}, {222, 66}, true);
         max->gameObject()->SetActive(false);

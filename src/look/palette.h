@@ -51,9 +51,37 @@ inline constexpr Color kWindowMuted = Color::RGB(0x6B7789);
 inline constexpr Color kWindowTile = Color::RGB(0xF2F5FA);
 inline constexpr Color kGlow = Color::RGB(0xFFC233);  // today's reward
 inline constexpr Color kWindowShadow{0.08f, 0.12f, 0.22f, 0.25f};
-inline constexpr Color kAccountTop = Color::RGB(0x3E4A66);
-inline constexpr Color kAccountBottom = Color::RGB(0x232A3B);
+// Dark windows (the account window, the garage's exit question): face gradient and texts.
+inline constexpr Color kDarkWindowTop = Color::RGB(0x3E4A66);
+inline constexpr Color kDarkWindowBottom = Color::RGB(0x232A3B);
+inline constexpr Color kDarkWindowText = Color::RGB(0xE4EAF4);
+inline constexpr Color kDarkWindowNote = Color::RGB(0xC9D3E3);
+inline constexpr Color kAccountIdText = Color::RGB(0xB9C6DB);
 inline constexpr Color kAccountShadow = Color(0.08f, 0.12f, 0.22f, 0.35f);
+
+// What covers the screen behind a window.
+inline constexpr Color kExitDim = Color(0.05f, 0.06f, 0.1f, 0.6f);
+inline constexpr Color kDailyDim = Color(0.04f, 0.06f, 0.1f, 0.66f);
+inline constexpr Color kRewardDim = kDailyDim.WithAlpha(0.55f);
+inline constexpr Color kAccountDim = Color(0.03f, 0.04f, 0.08f, 0.72f);
+inline constexpr Color kGodWindowDim = Color(0.05f, 0.08f, 0.15f, 0.55f);
+inline constexpr Color kRewardGlow = Color(1.0f, 0.76f, 0.2f, 0.25f);  // behind the reward shown
+
+// Translucent layers over a scene: the bases are used at the alpha of each role.
+inline constexpr Color kBlack = Color(0, 0, 0);                   // text shadows
+inline constexpr Color kShadowBlue = Color(0.08f, 0.12f, 0.22f);  // a panel's soft edge
+inline constexpr Color kDeepBlue = Color(0.1f, 0.15f, 0.25f);     // counter pills, card shadows
+inline constexpr Color kSteel = Color(0.13f, 0.19f, 0.3f);        // glass panels and arrow buttons
+inline constexpr Color kPlayHint = Color(0.1f, 0.13f, 0.22f, 0.94f);
+inline constexpr Color kTitleShadow = Color(0.05f, 0.1f, 0.2f, 0.45f);
+// A scroll view's face: invisible, yet it takes the drags over its whole area.
+inline constexpr Color kTouchArea = Color(1, 1, 1, 0.01f);
+
+// The shop's offer cells and the gallery's note box.
+inline constexpr Color kGemCell = Color::RGB(0xE8F7FF);
+inline constexpr Color kPowerCell = Color::RGB(0xF1ECFF);
+inline constexpr Color kCoinCell = Color::RGB(0xFFF6DD);
+inline constexpr Color kNoteBox = Color::RGB(0xFFF4D6);
 
 // The start-up screen.
 inline constexpr Color kSkyTop = Color::RGB(0x2E7BD8);

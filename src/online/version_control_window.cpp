@@ -31,15 +31,15 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     RectTransform* panel = ui::MakeStretched(root->transform(), "VersionControlPanel");
     panel->gameObject()->AddComponent<CanvasGroup>();
     // While the message is up nothing behind it reacts: these states stop play.
-    Image* dim = ui::MakeImage(panel->transform(), "VersionControlDim", Color(0.03f, 0.04f, 0.08f, 0.72f),
-                               ui::kCenter, {}, {4000, 3000});
+    Image* dim = ui::MakeImage(panel->transform(), "VersionControlDim", look::kAccountDim, ui::kCenter, {},
+                               {4000, 3000});
     dim->raycastTarget = true;
 
     const Vector2 size{1040, 600};
-    Image* window = ui::MakeImage(panel->transform(), "VersionControlWindow", look::kAccountTop, ui::kCenter,
-                                  {0, -20}, size, 44);
+    Image* window = ui::MakeImage(panel->transform(), "VersionControlWindow", look::kDarkWindowTop,
+                                  ui::kCenter, {0, -20}, size, 44);
     window->sprite = ArtSprite("online.accountwindow", [size] {
-        return hud_art::Panel(int(size.x), int(size.y), look::kAccountTop, look::kAccountBottom, 44);
+        return hud_art::Panel(int(size.x), int(size.y), look::kDarkWindowTop, look::kDarkWindowBottom, 44);
     });
     if (window->sprite) window->color = look::kWhite;
     window->raycastTarget = true;
@@ -57,11 +57,11 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     title->resizeTextForBestFit = true;
     title->resizeTextMinSize = 36;
     title->resizeTextMaxSize = 54;
-    title->shadowColor = Color(0, 0, 0, 0.35f);
+    title->shadowColor = look::kBlack.WithAlpha(0.35f);
     title->shadowOffset = {2, -3};
     title->raycastTarget = false;
 
-    Text* info = ui::MakeText(window->transform(), "VersionControlText", "", 38, Color::RGB(0xE4EAF4),
+    Text* info = ui::MakeText(window->transform(), "VersionControlText", "", 38, look::kDarkWindowText,
                               TextAnchor::MiddleCenter, ui::kTop, {0, -170}, {size.x - 120, 230});
     info->wrap = true;
     // The Romanian wordings run longer; they shrink rather than spill onto the button.
@@ -83,7 +83,7 @@ VersionControlMenu* BuildVersionControlWindow(Transform* canvas) {
     if (Transform* t = button->transform()->Find("VersionControlButtonLabel")) {
         label = t->gameObject()->GetComponent<Text>();
         if (label) {
-            label->shadowColor = Color(0, 0, 0, 0.3f);
+            label->shadowColor = look::kBlack.WithAlpha(0.3f);
             label->shadowOffset = {2, -3};
         }
     }
