@@ -111,7 +111,7 @@ void CountUpText::StartPlus(std::int64_t amount) {
             ui::MakeText(t->transform(), t->gameObject()->name + "Plus", "", std::max(24, t->fontSize - 6),
                          look::kYellow, TextAnchor::MiddleLeft, ui::kLeft, {0, 0}, {200, 56}, true);
         p->wrap = false;
-        p->shadowColor = Color(0, 0, 0, 0.5f);
+        p->shadowColor = look::kBlack.WithAlpha(0.5f);
         p->shadowOffset = {2, -2};
         plus_ = p;
     }
@@ -330,11 +330,11 @@ void PurchaseCelebration::Update() {
 
 PurchaseCelebration* AddPurchaseCelebration(Transform* canvas) {
     RectTransform* burst = ui::MakeRect(canvas, "PurchaseCelebration", ui::kCenter, {0, 60}, {10, 10});
-    Image* ring = ui::MakeImage(burst->transform(), "CelebrationRing", Color(1.0f, 0.85f, 0.3f, 0.7f),
-                                ui::kCenter, {}, {360, 360}, 180);
+    Image* ring = ui::MakeImage(burst->transform(), "CelebrationRing", look::kCelebrationRing, ui::kCenter,
+                                {}, {360, 360}, 180);
     ring->raycastTarget = false;
-    const Color colours[] = {Color::RGB(0xFFC53D), Color::RGB(0x2BB673), Color::RGB(0x3D7BFD),
-                             Color::RGB(0xE63946), Color::RGB(0x7B4FD6), Color::RGB(0xF08A24)};
+    const Color colours[] = {look::kYellow, look::kGreen,  look::kBlue,
+                             look::kRed,    look::kPurple, look::kOrange};
     for (int i = 0; i < 18; ++i) {
         Image* piece =
             ui::MakeImage(burst->transform(), "Confetti" + std::to_string(i), colours[i % 6], ui::kCenter, {},

@@ -98,8 +98,8 @@ RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
 
     Shadowed(root->transform(), name + "Logo", "Rovanta", 190, look::kYellow, ui::kTop, {0, -120},
              {1400, 230}, look::kLogoEdge, {6, -9});
-    Text* tagline = Shadowed(root->transform(), name + "Tagline", "UPHILL. DOWNHILL. ALL THE WAY.", 40, Color::white(),
-                             ui::kTop, {0, -360}, {1400, 60}, Color(0.1f, 0.2f, 0.35f, 0.6f), {2, -3});
+    Text* tagline = Shadowed(root->transform(), name + "Tagline", "UPHILL. DOWNHILL. ALL THE WAY.", 40,
+                             Color::white(), ui::kTop, {0, -360}, {1400, 60}, look::kTaglineShadow, {2, -3});
     tagline->gameObject()->AddComponent<TranslatableText>("UPHILL. DOWNHILL. ALL THE WAY.", "LA DEAL. LA VALE. TOT DRUMUL.");
     return root;
 }
@@ -131,15 +131,15 @@ void BuildStartupScene() {
 
     // Progress: what is going on in words, a bar, and the load's status code under it.
     Text* hint = Shadowed(c, "StartupHint", "", 36, Color::white(), ui::kBottom, {0, 176}, {900, 50},
-                          Color(0, 0, 0, 0.45f), {2, -2});
-    Image* track = ui::MakeImage(c, "ProgressTrack", Color(0.05f, 0.12f, 0.08f, 0.55f), ui::kBottom, {0, 120},
-                                 {640, 26}, 13);
+                          look::kBlack.WithAlpha(0.45f), {2, -2});
+    Image* track =
+        ui::MakeImage(c, "ProgressTrack", look::kProgressTrack, ui::kBottom, {0, 120}, {640, 26}, 13);
     track->raycastTarget = false;
     Image* fill =
         ui::MakeImage(track->transform(), "ProgressFill", look::kYellow, ui::kLeft, {0, 0}, {26, 26}, 13);
     fill->raycastTarget = false;
-    Text* status = Shadowed(c, "ERRORTEXT", "", 30, Color(1, 1, 1, 0.9f), ui::kBottom, {0, 62}, {640, 44},
-                            Color(0, 0, 0, 0.5f), {2, -2});
+    Text* status = Shadowed(c, "ERRORTEXT", "", 30, look::kWhite.WithAlpha(0.9f), ui::kBottom, {0, 62},
+                            {640, 44}, look::kBlack.WithAlpha(0.5f), {2, -2});
 
     // The profile's load reports its steps on the label above (it finds it by name).
     if (!StatusLabel::writer) {

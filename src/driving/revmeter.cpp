@@ -5,6 +5,7 @@
 
 #include "driving/car_controller.h"
 #include "driving/driver.h"
+#include "look/palette.h"
 #include "platform/ui/factory.h"
 
 namespace rov {
@@ -72,7 +73,7 @@ void Speedometer::CreateLabels() {
         const float angle = (ZERO_SPEED_ANGLE - TOTAL_ANGLE_SIZE * share) * Mathf::Deg2Rad;
         Vector2 at{std::cos(angle) * labelRadius, std::sin(angle) * labelRadius};
         Text* t = ui::MakeText(labelParent.get(), "SpeedLabel" + std::to_string(i),
-                               std::to_string(static_cast<int>(value)), 22, Color::RGB(0xF4F1E8),
+                               std::to_string(static_cast<int>(value)), 22, look::kDialTick,
                                TextAnchor::MiddleCenter, ui::kCenter, at, {70, 30}, true);
         t->wrap = false;
     }

@@ -74,6 +74,7 @@ inline constexpr Color kDeepBlue = Color(0.1f, 0.15f, 0.25f);     // counter pil
 inline constexpr Color kSteel = Color(0.13f, 0.19f, 0.3f);        // glass panels and arrow buttons
 inline constexpr Color kPlayHint = Color(0.1f, 0.13f, 0.22f, 0.94f);
 inline constexpr Color kTitleShadow = Color(0.05f, 0.1f, 0.2f, 0.45f);
+inline constexpr Color kCelebrationRing = Color(1.0f, 0.85f, 0.3f, 0.7f);  // a purchase's burst
 // A scroll view's face: invisible, yet it takes the drags over its whole area.
 inline constexpr Color kTouchArea = Color(1, 1, 1, 0.01f);
 
@@ -87,6 +88,8 @@ inline constexpr Color kNoteBox = Color::RGB(0xFFF4D6);
 inline constexpr Color kSkyTop = Color::RGB(0x2E7BD8);
 inline constexpr Color kSkyBottom = Color::RGB(0xBFE6FF);
 inline constexpr Color kLogoEdge = Color::RGB(0x7A3E0C);
+inline constexpr Color kTaglineShadow = Color(0.1f, 0.2f, 0.35f, 0.6f);
+inline constexpr Color kProgressTrack = Color(0.05f, 0.12f, 0.08f, 0.55f);
 
 // Garage prices: the price text, and the tint of a price the player cannot pay in coins or gems.
 inline constexpr Color kPriceText = Color::white();
