@@ -5,8 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "garage/vehicle_art.h"
-
 #include "garage/buyable_items.h"
 #include "garage/garage_art.h"
 #include "garage/garage_texts.h"
@@ -16,6 +14,7 @@
 #include "garage/shop_settings.h"
 #include "garage/tiles.h"
 #include "garage/upgrades.h"
+#include "garage/vehicle_art.h"
 #include "look/palette.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"

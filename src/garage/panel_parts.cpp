@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "garage/vehicle_art.h"
-
 #include "garage/buyable_items.h"
 #include "garage/garage_art.h"
 #include "garage/garage_texts.h"
@@ -14,6 +12,7 @@
 #include "garage/shop_settings.h"
 #include "garage/tiles.h"
 #include "garage/upgrades.h"
+#include "garage/vehicle_art.h"
 #include "look/palette.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "garage/vehicle_art.h"
+#include <fmt/format.h>
 
 #include "garage/buyable_items.h"
 #include "garage/garage_art.h"
@@ -16,6 +16,7 @@
 #include "garage/shop_settings.h"
 #include "garage/tiles.h"
 #include "garage/upgrades.h"
+#include "garage/vehicle_art.h"
 #include "look/palette.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
@@ -173,8 +174,10 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
         Button* b = AddButton(cell);
         Transform* t = cell->transform();
         Pic(t, "Picture", garage_art::CoinPile(k), ui::kTop, {0, -10}, {170, 120});
-        Txt(t, "Amount", "+" + counters::FormatCount(pack.coins), 32, look::kInk, TextAnchor::MiddleCenter,
-            ui::kTop, {0, -132}, {180, 44}, true);
+        // fmt rather than "+" + std::string: at -O3 GCC 12 inlines that into a memcpy it wrongly
+        // flags under -Wrestrict (GCC bug 105329).
+        Txt(t, "Amount", fmt::format("+{}", counters::FormatCount(pack.coins)), 32, look::kInk,
+            TextAnchor::MiddleCenter, ui::kTop, {0, -132}, {180, 44}, true);
         PricePill pp = GemPrice(t, ui::kBottom, {0, 12}, {170, 56});
         GameObject* q = QuestionMark(t, "QuestionMark", ui::kTopRight, {-8, -8}, 46);
         auto* templ = cell->gameObject()->AddComponent<ShopCoinTemplate>();
