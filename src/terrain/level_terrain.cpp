@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxLevelFileBytes = 4 << 20;
 constexpr size_t kMaxRules = 1000;
 constexpr size_t kMaxAllowed = 1000;
 constexpr float kMaxAngle = 45.0f;  // steeper pieces cannot be driven
@@ -259,12 +258,16 @@ std::optional<LevelTerrain> LevelTerrain::FromDocument(const json& doc, const st
 }
 
 std::optional<LevelTerrain> LevelTerrain::Load(const std::string& path, std::string* error) {
-    auto text = files::ReadText(path, kMaxLevelFileBytes);
+    auto text = files::ReadText(path, kMaxFileBytes);
     if (!text) {
-        if (error) *error = fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
+        if (error) *error = Unreadable(path);
         return std::nullopt;
     }
     return Parse(*text, path, error);
+}
+
+std::string LevelTerrain::Unreadable(const std::string& path) {
+    return fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
 }
 
 std::string LevelTerrain::NotALevel(int levelID) {

@@ -20,6 +20,7 @@
 // Unknown fields inside "terrain" are refused so a misspelt one is not silently dropped.
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,9 @@ struct LevelTerrain {
     static LevelTerrain LoadLevelOrFallback(int levelID);
     // "level N has no level file (levels are 1 to 5)" when levelID is not a level, else empty.
     static std::string NotALevel(int levelID);
+    // The largest level file read, and the refusal of one that cannot be read.
+    static constexpr size_t kMaxFileBytes = 4 << 20;
+    static std::string Unreadable(const std::string& path);
     // A single endless, gently zig-zagging rule: a damaged level file still gives drivable ground.
     static LevelTerrain Fallback(int levelID);
 

@@ -13,14 +13,8 @@ namespace rov {
 
 namespace {
 
-constexpr size_t kMaxLevelFileBytes = 4 << 20;
-
 std::optional<std::string> ReadLevelText(const std::string& path) {
-    return files::ReadText(path, kMaxLevelFileBytes);
-}
-
-std::string Unreadable(const std::string& path) {
-    return fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
+    return files::ReadText(path, LevelTerrain::kMaxFileBytes);
 }
 
 // The document's "level" must be the one asked for, or level 2's scene would drive level 3's file.
@@ -73,7 +67,7 @@ std::optional<LevelDefinition> LevelDefinition::Read(int levelID, const IsScener
     const std::string path = LevelTerrain::LevelPath(levelID);
     auto text = Source()(path);
     if (!text) {
-        if (error) *error = Unreadable(path);
+        if (error) *error = LevelTerrain::Unreadable(path);
         return std::nullopt;
     }
     return Parse(*text, path, levelID, isScenery, error);
@@ -91,7 +85,7 @@ LevelDefinition LevelDefinition::Load(int levelID, const IsScenery& isScenery) {
         if (auto text = Source()(d.file))
             doc = data::Reader(d.file, &error).Parse(*text);
         else
-            error = Unreadable(d.file);
+            error = LevelTerrain::Unreadable(d.file);
     }
 
     if (doc) {
