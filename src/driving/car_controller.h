@@ -71,11 +71,14 @@ class CarController : public Component {
     Ref<AudioManager> audioManager;
     Ref<EngineSoundController> engineSoundController;
     Ref<Driver> driver;
-    Ref<Level> level;                       ///< the level record the run's distances go to
-    float distanceTraveled = 0.0f;          ///< x past the start, m
-    float maxDistance = 0.0f;               ///< the run's furthest distanceTraveled, m
-    JointMotor2D auxMotor{0.0f, 10000.0f};  ///< written to the driven wheels: speed deg/s, max torque N m
-    JointSuspension2D auxSuspension{0.7f, 0.0f, 90.0f};  ///< both wheels' spring: damping, Hz, axis deg
+    Ref<Level> level;                                ///< the level record the run's distances go to
+    float distanceTraveled = 0.0f;                   ///< x past the start, m
+    float maxDistance = 0.0f;                        ///< the run's furthest distanceTraveled, m
+    static constexpr float kMotorTorque = 10000.0f;  ///< the wheel motors' torque limit, N m
+    static constexpr float kSpringDamping = 0.7f;    ///< the wheel springs' damping ratio
+    static constexpr float kSpringAxis = 90.0f;      ///< the wheel springs' travel axis, degrees (up)
+    JointMotor2D auxMotor{0.0f, kMotorTorque};  ///< written to the driven wheels: speed deg/s, torque N m
+    JointSuspension2D auxSuspension{kSpringDamping, 0.0f, kSpringAxis};  ///< both wheels' spring
     int offset = 0;               ///< minus the start x, whole m (distanceTraveled = x + offset)
     float acceleration = 0.0f;    ///< motor speed gained per second on the gas (the driver's), deg/s^2
     float breakForce = 0.0f;      ///< derived: motor speed lost per second coasting, 0.08 x top, deg/s^2
