@@ -8,6 +8,7 @@
 #include "look/hud_art.h"
 #include "platform/core/core.h"
 #include "platform/ui/factory.h"
+#include "profile/variables_namespace.h"
 
 namespace rov::content {
 
@@ -16,7 +17,7 @@ void BackdropPass::DrawWorld(Graphics& g, const ViewTransform&) {
 }
 
 BackdropTheme ThemeForLevel(int levelID) {
-    if (levelID < 1 || levelID > 5) return BackdropTheme::Meadow;
+    if (!IsLevelID(levelID)) return BackdropTheme::Meadow;
     return static_cast<BackdropTheme>(levelID);
 }
 

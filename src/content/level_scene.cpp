@@ -16,6 +16,7 @@
 #include "profile/new_player.h"
 #include "profile/save_system.h"
 #include "profile/selector_manager.h"
+#include "profile/variables_namespace.h"
 #include "track/in_game_collectibles.h"
 #include "track/level_generator.h"
 #include "track/track_builder.h"
@@ -41,7 +42,7 @@ void CreateLongLivedObjects() {
         Transform* templates = GameObject::Create("Templates", go->transform())->transform();
         for (GameObject* v : BuildVehicleTemplates(templates)) manager->Vehicles.push_back(v);
         manager->CharacterObjs = BuildCharacterTemplates(templates);
-        for (int i = 1; i <= 5; ++i) {
+        for (int i = 1; i <= VariablesNamespace::NUMBEROFLEVELS; ++i) {
             auto* level = GameObject::Create("Level" + std::to_string(i), templates);
             level->AddComponent<Level>();
             // The level's scenery template: the props around the start.

@@ -12,14 +12,15 @@
 #include "content/level_scene.h"
 #include "content/live_counts.h"
 #include "content/startup_scene.h"
+#include "content/terrain_view.h"
 #include "content/test_ground.h"
 #include "driving/car_controller.h"
 #include "driving/drive_bot.h"
-#include "profile/new_player.h"
-#include "profile/selector_manager.h"
-#include "content/terrain_view.h"
 #include "platform/core/core.h"
 #include "platform/input/script.h"
+#include "profile/new_player.h"
+#include "profile/selector_manager.h"
+#include "profile/variables_namespace.h"
 
 namespace rov::content {
 
@@ -34,8 +35,8 @@ void RegisterScenes() {
     SceneManager::Register(-1, "gallery", [] { BuildGalleryScene(); });
     SceneManager::Register(-2, "terrainpreview", [] { BuildTerrainPreviewScene(); });
     SceneManager::Register(-3, "testground", [] { BuildTestGround(); });
-    // Levels 1..5 are scenes 2..6.
-    for (int level = 1; level <= 5; ++level)
+    // Levels 1..NUMBEROFLEVELS are scenes 2 onwards.
+    for (int level = 1; level <= VariablesNamespace::NUMBEROFLEVELS; ++level)
         SceneManager::Register(level + 1, "Level" + std::to_string(level), [level] { BuildLevelScene(level); });
 }
 

@@ -93,8 +93,8 @@ WheelJoint2D* Attach(GameObject* car, GameObject* wheel, const VehicleSpec& mode
     auto* j = car->AddComponent<WheelJoint2D>();
     j->SetConnectedBody(wheel->GetComponent<Rigidbody2D>());
     j->SetAnchor(wheel->transform()->localPosition);
-    j->SetSuspension({0.7f, model.MIN_SUSPENSION, 90.0f});
-    j->SetMotor({0.0f, 10000.0f});
+    j->SetSuspension({CarController::kSpringDamping, model.MIN_SUSPENSION, CarController::kSpringAxis});
+    j->SetMotor({0.0f, CarController::kMotorTorque});
     j->SetUseMotor(false);
     return j;
 }

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/online_settings.h"
-#include "platform/core/json_object.h"
+#include "platform/core/data_reader.h"
 #include "platform/core/settings_file.h"
 
 namespace rov {
@@ -52,59 +52,38 @@ std::string DailyRewardList::DefaultPath() {
 
 bool DailyRewardList::Parse(const std::string& path, const std::string& text, DailyRewardList& out,
                             std::string& error) {
-    const auto parsed = ParseJsonObject(path, text, {"rewards"}, error);
-    if (!parsed) return false;
+    data::Reader r(path, &error);
+    auto parsed = r.ParseObject(text);
+    if (!parsed || !r.OnlyKnownKeys(*parsed, {"rewards"})) return false;
     const nlohmann::json& j = *parsed;
     auto list = j.find("rewards");
-    if (list == j.end() || !list->is_array()) {
-        error = path + ": field 'rewards' must be a list";
-        return false;
-    }
-    if (list->empty() || list->size() > kMaxDays) {
-        error = path + ": field 'rewards' must hold 1 to " + std::to_string(kMaxDays) + " days";
-        return false;
-    }
+    if (list == j.end() || !list->is_array()) return r.Fail("rewards", "must be a list");
+    if (list->empty() || list->size() > kMaxDays)
+        return r.Fail("rewards", fmt::format("must hold 1 to {} days", kMaxDays));
     DailyRewardList l;
     for (size_t i = 0; i < list->size(); ++i) {
         const nlohmann::json& e = (*list)[i];
-        const std::string where = path + ": field 'rewards[" + std::to_string(i) + "]";
-        if (!e.is_object()) {
-            error = where + "' must be an object";
-            return false;
-        }
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            if (it.key() != "unit" && it.key() != "reward" && it.key() != "icon") {
-                error = where + "." + it.key() + "' is not known";
-                return false;
-            }
-        }
-        Reward r;
-        auto unit = e.find("unit");
-        if (unit == e.end() || !unit->is_string() || unit->get<std::string>().empty() ||
-            unit->get<std::string>().size() > 32 || !Printable(unit->get<std::string>())) {
-            error = where + ".unit' must be a text of 1 to 32 printable bytes";
-            return false;
-        }
-        r.unit = unit->get<std::string>();
-        auto amount = e.find("reward");
-        if (amount == e.end() || !amount->is_number_integer() || amount->get<long long>() < 0 ||
-            amount->get<long long>() > kMaxAmount) {
-            error = where + ".reward' must be a whole number from 0 to " + std::to_string(kMaxAmount);
-            return false;
-        }
-        r.reward = static_cast<int>(amount->get<long long>());
-        auto icon = e.find("icon");
+        const std::string where = fmt::format("rewards[{}]", i);
+        const std::string p = where + ".";
+        if (!e.is_object()) return r.Fail(where, "must be an object");
+        if (!r.OnlyKnownKeys(e, {"unit", "reward", "icon"}, p)) return false;
+        Reward reward;
+        if (!r.String(e, "unit", p, reward.unit, data::Need::Required, 32)) return false;
+        if (reward.unit.empty() || !Printable(reward.unit))
+            return r.Fail(p + "unit", "must be a text of 1 to 32 printable bytes");
+        if (!r.Int(e, "reward", p, reward.reward, {0, kMaxAmount})) return false;
+        std::string icon;
         bool known = false;
-        if (icon != e.end() && icon->is_string())
-            for (const std::string& k : KnownIcons()) known = known || k == icon->get<std::string>();
+        if (r.String(e, "icon", p, icon))
+            for (const std::string& k : KnownIcons()) known = known || k == icon;
+        if (!r.ok()) return false;
         if (!known) {
             std::string names;
             for (const std::string& k : KnownIcons()) names += (names.empty() ? "" : ", ") + k;
-            error = where + ".icon' must be one of " + names;
-            return false;
+            return r.Fail(p + "icon", "must be one of " + names);
         }
-        r.icon = icon->get<std::string>();
-        l.rewards.push_back(r);
+        reward.icon = icon;
+        l.rewards.push_back(reward);
     }
     out = l;
     return true;

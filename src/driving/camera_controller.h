@@ -15,15 +15,16 @@ class RectTransform;
 class CameraController : public Component {
     ROV_COMPONENT(CameraController)
   public:
-    static constexpr float MINCAMERASIZE = 6.0f;
-    static constexpr float MAXCAMERASIZE = 45.0f;
+    // Lengths in metres (world units), times in seconds.
+    static constexpr float MINCAMERASIZE = 6.0f;   ///< least view half height (orthographic size), m
+    static constexpr float MAXCAMERASIZE = 45.0f;  ///< most view half height, m
 
-    Ref<Transform> target;
-    Vector3 offset{1.0f, 0.0f, -10.0f};
-    float maxXOffset = 3.0f;
-    float minXOffset = -1.0f;
-    Vector3 newPosition{};
-    float smoothSpeed = 0.2f;
+    Ref<Transform> target;               ///< the car body; found from CarController::instance
+    Vector3 offset{1.0f, 0.0f, -10.0f};  ///< camera from the target, m; x is the lead, z keeps it in front
+    float maxXOffset = 3.0f;             ///< most lead ahead on the gas, m
+    float minXOffset = -1.0f;            ///< most lead behind while reversing, m
+    Vector3 newPosition{};               ///< where the camera goes this frame, m
+    float smoothSpeed = 0.2f;            ///< lead change per second, m/s (scaled by top speed / MAXSPEED)
     // The camera on this object unless set.
     Ref<Camera> thisCamera;
 
@@ -39,8 +40,8 @@ class CameraController : public Component {
     void Shake(float amplitude, float seconds = 0.6f);
     // The offset of the feedback at this moment.
     Vector2 FeedbackOffset() const;
-    static constexpr float kBoostKick = 0.55f;
-    static constexpr float kCrashShake = 0.45f;
+    static constexpr float kBoostKick = 0.55f;   ///< push of a boost's kick, m
+    static constexpr float kCrashShake = 0.45f;  ///< amplitude of a crash's shake, m
     // Where the wreck sits after the run: this share of the view's half width left of centre.
     static constexpr float kWreckLead = 0.45f;
 
@@ -65,10 +66,10 @@ class BackgroundParallax : public Component {
     // The image's rectangle on this object unless set.
     Ref<RectTransform> rectTransform;
     bool cameraReady = false;
-    float parallaxEffect = 1.0f;
+    float parallaxEffect = 1.0f;  ///< this layer's share of the scroll (far layers less), 1 = full
     Ref<Transform> target;
-    float positiveLimit = 1000.0f;
-    float offset = 0.0f;
+    float positiveLimit = 1000.0f;  ///< the layer jumps back to 0 beyond this x either way, canvas units
+    float offset = 0.0f;            ///< the last step's scroll before parallaxEffect, canvas units
 
     void Awake() override;
     void Start() override;
@@ -91,7 +92,7 @@ class ColliderFollower : public Component {
     // The edge collider on this object unless set.
     Ref<EdgeCollider2D> col;
     Ref<Transform> targetTransform;
-    float limit = 27.0f;
+    float limit = 27.0f;  ///< the edge is kept at most this far behind the car, m
 
     void Awake() override;
     void Start() override;

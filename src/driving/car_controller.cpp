@@ -105,9 +105,9 @@ void CarController::SetUp() {
     driver = nullptr;
     StartCoroutine(FindDriverAndAccel());
 
-    auxMotor = JointMotor2D{0.0f, 10000.0f};
-    auxSuspension.dampingRatio = 0.7f;
-    auxSuspension.angle = 90.0f;
+    auxMotor = JointMotor2D{0.0f, kMotorTorque};
+    auxSuspension.dampingRatio = kSpringDamping;
+    auxSuspension.angle = kSpringAxis;
 
     offset = -static_cast<int>(transform()->position().x);
 
@@ -196,8 +196,8 @@ void CarController::GetGripInfo(const VehicleData& data) {
         }
     }
     auxSuspension.frequency = MIN_SUSPENSION + INCREMENT_SUSPENSION * static_cast<float>(a);
-    auxSuspension.dampingRatio = 0.7f;
-    auxSuspension.angle = 90.0f;
+    auxSuspension.dampingRatio = kSpringDamping;
+    auxSuspension.angle = kSpringAxis;
     if (frontWheel) frontWheel->SetSuspension(auxSuspension);
     if (rearWheel) rearWheel->SetSuspension(auxSuspension);
     currentMovingRotationForce = currentMovingRotationForceAUX =
@@ -610,7 +610,7 @@ void CarController::EndOfRunHandling() {
     for (WheelJoint2D* w :
          {useFrontMotor ? frontWheel.get() : nullptr, useRearMotor ? rearWheel.get() : nullptr}) {
         if (!w) continue;
-        auxMotor = JointMotor2D{0.0f, 10000.0f};
+        auxMotor = JointMotor2D{0.0f, kMotorTorque};
         WriteMotor(w);
         w->SetUseMotor(true);
     }

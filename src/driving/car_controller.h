@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driving/vehicle_catalog.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/graphics.h"
@@ -27,78 +28,100 @@ class Image;
 class CarController : public Component {
     ROV_COMPONENT(CarController)
   public:
-    std::vector<SpriteRef> skins;
-    std::vector<SpriteRef> wheelSkins;
-    Ref<SpriteRenderer> spriteRenderer;
+    // Units: metres, seconds, kilograms; angles and wheel motor speeds in degrees (the engine's
+    // joint and body calls take degrees). A driving motor speed is negative: the wheels turn
+    // clockwise to go right. The vehicle tuning is copied from its VehicleSpec by the vehicle
+    // template (content/vehicles.cpp); until then it holds the one fallback (vehicle_fallback).
+    std::vector<SpriteRef> skins;        ///< body sprite per skin index
+    std::vector<SpriteRef> wheelSkins;   ///< wheel sprite per skin index (the vehicle's two drawings)
+    Ref<SpriteRenderer> spriteRenderer;  ///< the body's
     Ref<SpriteRenderer> spriteRendererWheelFront, spriteRendererWheelRear;
     static inline Ref<CarController> instance;
-    Ref<Transform> engineTransform;
-    Ref<Transform> exhaustTransform;
-    Ref<TrailRenderer> trailRenderer;
-    bool isPaused = false;
-    float MAXSPEED = 0.0f, MINSPEED = 0.0f;
-    float INCREMENT_SPEED_CAP = 0.0f;
-    bool hasDied = false;
-    bool shouldExplode = true;
-    bool hasSetStats = false;
-    float motorSpeedMax = 0.0f;
-    float motorSpeedCurrent = 0.0f;
-    float motorSpeedDelta = 0.0f;
-    float helpMotorSpeed = 0.0f;
-    Ref<Image> fuelSlider;
-    float fuelCapacityCurrent = 0.0f, fuelCapacityMax = 0.0f;
-    float fuelConsumption = 1.0f;
-    float MAX_FUEL_CAP = 0.0f, MIN_FUEL_CAP = 0.0f;
-    float INCREMENT_FUEL_CAP = 0.0f;
-    Ref<Transform> fuelTransform;
-    bool useFrontMotor = true, useRearMotor = true;
-    bool shouldDrive = false, shouldStop = false, shouldReverse = false;
+    Ref<Transform> engineTransform;                ///< where the engine fire shows
+    Ref<Transform> exhaustTransform;               ///< where the exhaust pops show
+    Ref<TrailRenderer> trailRenderer;              ///< the speed trail
+    bool isPaused = false;                         ///< the pause menu is up: no physics step
+    float MAXSPEED = vehicle_fallback::kMaxSpeed;  ///< wheel motor speed with every engine upgrade, deg/s
+    float MINSPEED = vehicle_fallback::kMinSpeed;  ///< wheel motor speed with no engine upgrade, deg/s
+    float INCREMENT_SPEED_CAP = 0.0f;  ///< derived: motor speed per engine step, (MAX - MIN) / 36, deg/s
+    bool hasDied = false;              ///< the run is over (crash or empty tank)
+    bool shouldExplode = true;         ///< the run ended in a crash (false: out of fuel)
+    bool hasSetStats = false;          ///< the run's results are recorded
+    float motorSpeedMax = 0.0f;        ///< derived: this run's top motor speed (steps, luck, boost), deg/s
+    float motorSpeedCurrent = 0.0f;    ///< the driven wheels' mean motor speed this frame, deg/s
+    float motorSpeedDelta = 0.0f;      ///< rise of |motor speed| between two sampled frames, deg/s
+    float helpMotorSpeed = 0.0f;       ///< motor speed put aside when the brake locks the wheels, deg/s
+    Ref<Image> fuelSlider;             ///< the HUD fuel gauge
+    float fuelCapacityCurrent = 0.0f;  ///< fuel left, fuel units
+    float fuelCapacityMax = 0.0f;      ///< derived: this run's full tank, fuel units
+    float fuelConsumption = vehicle_fallback::kFuelConsumption;  ///< burn with a pedal held, fuel units/s
+    float MAX_FUEL_CAP = vehicle_fallback::kMaxFuelCap;          ///< tank with every fuel upgrade, fuel units
+    float MIN_FUEL_CAP = vehicle_fallback::kMinFuelCap;          ///< tank with no fuel upgrade, fuel units
+    float INCREMENT_FUEL_CAP = 0.0f;  ///< derived: tank per fuel step, (MAX - MIN) / 30, fuel units
+    Ref<Transform> fuelTransform;     ///< the next fuel can ahead, for the HUD's distance
+    bool useFrontMotor = true;        ///< the front wheel is driven
+    bool useRearMotor = true;         ///< the rear wheel is driven
+    bool shouldDrive = false;         ///< the gas pedal is held
+    bool shouldStop = false;          ///< no pedal: the wheels brake to a stop
+    bool shouldReverse = false;       ///< the brake pedal is held (brakes, then reverses)
     Ref<WheelJoint2D> frontWheel, rearWheel;
-    Ref<Rigidbody2D> rb;
-    Ref<Text> score;
-    Ref<Text> air;
+    Ref<Rigidbody2D> rb;  ///< the body
+    Ref<Text> score;      ///< the HUD distance text
+    Ref<Text> air;        ///< the HUD air-time text
     Ref<AudioManager> audioManager;
     Ref<EngineSoundController> engineSoundController;
     Ref<Driver> driver;
-    Ref<Level> level;
-    float distanceTraveled = 0.0f, maxDistance = 0.0f;
-    JointMotor2D auxMotor{0.0f, 10000.0f};
-    JointSuspension2D auxSuspension{0.7f, 0.0f, 90.0f};
-    int offset = 0;
-    float acceleration = 0.0f;
-    float breakForce = 0.0f;
-    float airTimeCurrent = 0.0f, airTimeTotal = 0.0f;
-    bool inAirFront = true, inAirRear = true, inAir = true, reallyInAir = true;
-    float lastGroundHeight = 0.0f;
-    float currentRotationForce = 0.0f;
-    float currentMovingRotationForce = 50.0f;
-    float currentMovingRotationForceAUX = 0.0f;
-    static constexpr float MAX_MOVING_ROTATION_FORCE = 47.0f;
-    static constexpr float MIN_MOVING_ROTATION_FORCE = 20.0f;
-    static constexpr float INCREMENT_MOVING_ROTATION_FORCE = 0.9f;
-    static constexpr float MAX_ANGULAR_VELOCITY = 150.0f;
-    static constexpr float MAX_ANGULAR_VELOCITY_NEGATIVE = -150.0f;
-    float MAX_SUSPENSION = 0.0f, MIN_SUSPENSION = 0.0f;
-    float INCREMENT_SUSPENSION = 0.0f;
-    float friction = 0.0f, bounciness = 0.15f;
-    float boostDuration = 5.0f;
+    Ref<Level> level;                                ///< the level record the run's distances go to
+    float distanceTraveled = 0.0f;                   ///< x past the start, m
+    float maxDistance = 0.0f;                        ///< the run's furthest distanceTraveled, m
+    static constexpr float kMotorTorque = 10000.0f;  ///< the wheel motors' torque limit, N m
+    static constexpr float kSpringDamping = 0.7f;    ///< the wheel springs' damping ratio
+    static constexpr float kSpringAxis = 90.0f;      ///< the wheel springs' travel axis, degrees (up)
+    JointMotor2D auxMotor{0.0f, kMotorTorque};  ///< written to the driven wheels: speed deg/s, torque N m
+    JointSuspension2D auxSuspension{kSpringDamping, 0.0f, kSpringAxis};  ///< both wheels' spring
+    int offset = 0;               ///< minus the start x, whole m (distanceTraveled = x + offset)
+    float acceleration = 0.0f;    ///< motor speed gained per second on the gas (the driver's), deg/s^2
+    float breakForce = 0.0f;      ///< derived: motor speed lost per second coasting, 0.08 x top, deg/s^2
+    float airTimeCurrent = 0.0f;  ///< this jump's time off the ground, s
+    float airTimeTotal = 0.0f;    ///< the run's time off the ground, s
+    bool inAirFront = true, inAirRear = true;  ///< that wheel touches no ground
+    bool inAir = true;                         ///< both wheels off the ground
+    bool reallyInAir = true;                   ///< off the ground long enough to count as a jump
+    float lastGroundHeight = 0.0f;             ///< the body's y when it last left the ground, m
+    float currentRotationForce =
+        0.0f;  ///< the driver's air control: torque 4.25 x this N m, spin limit deg/s
+    float currentMovingRotationForce = 50.0f;    ///< derived: nose-up torque on the gas on the ground, N m
+    float currentMovingRotationForceAUX = 0.0f;  ///< currentMovingRotationForce kept through god mode, N m
+    static constexpr float MAX_MOVING_ROTATION_FORCE = 47.0f;  ///< nose-up torque with no grip upgrade, N m
+    static constexpr float MIN_MOVING_ROTATION_FORCE = 20.0f;  ///< the least nose-up torque, N m
+    static constexpr float INCREMENT_MOVING_ROTATION_FORCE =
+        0.9f;                                              ///< nose-up torque less per grip step, N m
+    static constexpr float MAX_ANGULAR_VELOCITY = 150.0f;  ///< body spin cap, deg/s
+    static constexpr float MAX_ANGULAR_VELOCITY_NEGATIVE = -150.0f;  ///< body spin cap the other way, deg/s
+    float MAX_SUSPENSION = vehicle_fallback::kMaxSuspension;  ///< spring frequency, every grip upgrade, Hz
+    float MIN_SUSPENSION = vehicle_fallback::kMinSuspension;  ///< spring frequency, no grip upgrade, Hz
+    float INCREMENT_SUSPENSION = 0.0f;  ///< derived: spring frequency per grip step, (MAX - MIN) / 30, Hz
+    float friction = 0.0f;              ///< derived: tyre friction from the grip steps, 0.3 + steps / 72
+    float bounciness = 0.15f;           ///< tyre restitution (0 once the grip is set)
+    float boostDuration = 5.0f;         ///< boost time left, s
     bool isBoosting = false, isGod = false;
-    int coins = 0;
+    int coins = 0;  ///< coins picked up this run
     Ref<Animator> GodModeUIAnimator, GameUIAnimator, FuelSliderUIAnimator, CoinGemsAnimator;
-    Ref<GameObject> fireParticle;
-    bool shouldPop = true;
-    Ref<GameObject> popsParticle;
-    Ref<ParticleSystem> popsReference;
-    float speed0 = 0.0f, speed1 = 0.0f;
-    bool okspeed0 = true, okspeed1 = false;
+    Ref<GameObject> fireParticle;            ///< engine fire template
+    bool shouldPop = true;                   ///< this vehicle pops at its exhaust
+    Ref<GameObject> popsParticle;            ///< exhaust pops template
+    Ref<ParticleSystem> popsReference;       ///< the pops made from it
+    float speed0 = 0.0f, speed1 = 0.0f;      ///< |motor speed| sampled on alternate frames, deg/s
+    bool okspeed0 = true, okspeed1 = false;  ///< which sample is taken next
     RoutineHandle enumerator;
-    std::vector<Ref<Rigidbody2D>> rigidBodies;
+    std::vector<Ref<Rigidbody2D>> rigidBodies;  ///< body and wheels, frozen at the end
     std::vector<Ref<Collider2D>> colliders;
     Ref<Text> flipText;
     Ref<Animator> flipAnimator;
-    int frontFlips = 0, backFlips = 0, flipCoins = 0;
-    bool shouldTrail = false;
-    float trailLimitSpeed = -6000.0f;
+    int frontFlips = 0, backFlips = 0;  ///< flips of this jump
+    int flipCoins = 0;                  ///< the last flip's reward, coins
+    bool shouldTrail = false;           ///< the engine is upgraded far enough for the speed trail
+    float trailLimitSpeed = -6000.0f;   ///< derived: the trail shows below this motor speed, deg/s
 
     // Name of the delayed freeze that pausing schedules; resuming cancels it by this name.
     static constexpr const char* kPauseInvoke = "PauseGame";

@@ -11,27 +11,51 @@
 
 namespace rov {
 
+// The built-in tuning of a vehicle when assets/vehicles.json is refused (VehicleCatalog::Fallback),
+// and the values CarController starts from until the vehicle template copies a spec in. The file
+// holds the real values; these are the one fallback.
+namespace vehicle_fallback {
+inline constexpr float kMinSpeed = 1500.0f;      ///< wheel motor speed with no engine upgrade, deg/s
+inline constexpr float kMaxSpeed = 3000.0f;      ///< wheel motor speed with every engine upgrade, deg/s
+inline constexpr float kMinFuelCap = 30.0f;      ///< tank with no fuel upgrade, fuel units
+inline constexpr float kMaxFuelCap = 60.0f;      ///< tank with every fuel upgrade, fuel units
+inline constexpr float kFuelConsumption = 1.0f;  ///< burn with a pedal held, fuel units/s
+inline constexpr float kMinSuspension = 3.0f;    ///< spring frequency with no grip upgrade, Hz
+inline constexpr float kMaxSuspension = 5.0f;    ///< spring frequency with every grip upgrade, Hz
+}  // namespace vehicle_fallback
+
+// One vehicle of assets/vehicles.json. Lengths are metres (world units) in the body's own axes,
+// origin at the body's centre; the ranges are what the garage upgrades step through (engine: 36
+// steps from MINSPEED to MAXSPEED, fuel and grip: 30 steps), see CarController::DeriveIncrements.
 struct VehicleSpec {
-    int id = 0;  // garage tile, 1..8
-    std::string name;
-    std::string look;  // which drawing the content uses
-    bool electric = false;
-    float mass = 10.0f;  // body
-    float wheelMass = 1.0f;
-    float wheelRadius = 0.34f;
-    Vector2 body{2.2f, 0.5f};  // the main box collider: length and height
-    float rearWheelX = -0.75f, frontWheelX = 0.75f, wheelY = -0.4f;
-    Vector2 centerOfMass{0.0f, -0.2f};
-    float angularDrag = 0.5f;
-    float MAXSPEED = 3000.0f, MINSPEED = 1500.0f;
-    float MAX_FUEL_CAP = 60.0f, MIN_FUEL_CAP = 30.0f;
-    float fuelConsumption = 1.0f;
-    float MAX_SUSPENSION = 5.0f, MIN_SUSPENSION = 3.0f;
-    bool useFrontMotor = true, useRearMotor = true;
-    bool shouldPop = false;
-    float reversePitch = 0.8f, neturalPitch = 0.6f, drivePitch = 1.0f;
-    std::vector<Color> skins;  // body paint per skin index; the count is the vehicle's skin count
-    Color trim = Color::RGB(0x2B2B2B);
+    int id = 0;                                    ///< garage tile, 1..8
+    std::string name;                              ///< shown in the garage
+    std::string look;                              ///< which drawing the content uses
+    bool electric = false;                         ///< no exhaust: no pops, the electric engine sound
+    float mass = 10.0f;                            ///< body mass, kg
+    float wheelMass = 1.0f;                        ///< mass of each wheel, kg
+    float wheelRadius = 0.34f;                     ///< wheel radius, m
+    Vector2 body{2.2f, 0.5f};                      ///< the main box collider: length and height, m
+    float rearWheelX = -0.75f;                     ///< rear wheel axle x, m
+    float frontWheelX = 0.75f;                     ///< front wheel axle x, m
+    float wheelY = -0.4f;                          ///< both axles' y, m
+    Vector2 centerOfMass{0.0f, -0.2f};             ///< body centre of mass, m
+    float angularDrag = 0.5f;                      ///< body angular damping, 1/s
+    float MAXSPEED = vehicle_fallback::kMaxSpeed;  ///< wheel motor speed with every engine upgrade, deg/s
+    float MINSPEED = vehicle_fallback::kMinSpeed;  ///< wheel motor speed with no engine upgrade, deg/s
+    float MAX_FUEL_CAP = vehicle_fallback::kMaxFuelCap;          ///< tank with every fuel upgrade, fuel units
+    float MIN_FUEL_CAP = vehicle_fallback::kMinFuelCap;          ///< tank with no fuel upgrade, fuel units
+    float fuelConsumption = vehicle_fallback::kFuelConsumption;  ///< burn with a pedal held, fuel units/s
+    float MAX_SUSPENSION = vehicle_fallback::kMaxSuspension;     ///< spring frequency, every grip upgrade, Hz
+    float MIN_SUSPENSION = vehicle_fallback::kMinSuspension;     ///< spring frequency, no grip upgrade, Hz
+    bool useFrontMotor = true;                                   ///< the front wheel is driven
+    bool useRearMotor = true;                                    ///< the rear wheel is driven
+    bool shouldPop = false;                                      ///< exhaust pops at high engine speed
+    float reversePitch = 0.8f;          ///< engine sound pitch while reversing, 1 = as recorded
+    float neturalPitch = 0.6f;          ///< engine sound pitch with no pedal, 1 = as recorded
+    float drivePitch = 1.0f;            ///< engine sound pitch while driving, 1 = as recorded
+    std::vector<Color> skins;           ///< body paint per skin index; the count is the vehicle's skin count
+    Color trim = Color::RGB(0x2B2B2B);  ///< the drawing's dark details (cage, stripes)
 };
 
 class VehicleCatalog {
@@ -50,6 +74,7 @@ class VehicleCatalog {
     // The installed catalogue, loading the shipped file on first use.
     static const VehicleCatalog& Get();
     static VehicleCatalog Fallback();
+    static VehicleCatalog Defaults() { return Fallback(); }
     static std::string DefaultPath();
 };
 

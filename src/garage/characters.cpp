@@ -8,15 +8,14 @@
 #include "driving/driver.h"
 #include "look/hud_art.h"
 #include "platform/core/core.h"
+#include "platform/core/data_reader.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "profile/character.h"
-#include "terrain/json_fields.h"
 
 namespace rov {
 namespace {
 
-using terrain_json::Context;
 constexpr size_t kMaxFileBytes = 64 * 1024;
 constexpr float kPixelsPerUnit = 200.0f;
 // Drawn behind the car body, so the cabin frames the driver.
@@ -48,25 +47,26 @@ bool ParseColour(const std::string& text, Color& out) {
     return true;
 }
 
-bool ReadColour(const nlohmann::json& obj, const char* key, const std::string& path, const Context& ctx,
+bool ReadColour(const nlohmann::json& obj, const char* key, const std::string& path, const data::Reader& ctx,
                 Color& out) {
     std::string text;
-    if (!terrain_json::ReadString(obj, key, path, ctx, text)) return false;
+    if (!ctx.String(obj, key, path, text)) return false;
     if (!ParseColour(text, out)) return ctx.Fail(path + key, "must be a colour written #RRGGBB");
     return true;
 }
 
-bool ParseLook(const nlohmann::json& j, const std::string& path, const Context& ctx, CharacterLook& look) {
+bool ParseLook(const nlohmann::json& j, const std::string& path, const data::Reader& ctx,
+               CharacterLook& look) {
     if (!j.is_object()) return ctx.Fail(path, "must be an object");
     static const char* const known[] = {"skin", "hair", "shirt", "trim", "headwear", "headwearColor"};
-    if (!terrain_json::OnlyKnownKeys(j, known, path + ".", ctx)) return false;
+    if (!ctx.OnlyKnownKeys(j, known, path + ".")) return false;
     const std::string p = path + ".";
     if (!ReadColour(j, "skin", p, ctx, look.skin) || !ReadColour(j, "hair", p, ctx, look.hair) ||
         !ReadColour(j, "shirt", p, ctx, look.shirt) || !ReadColour(j, "trim", p, ctx, look.trim) ||
         !ReadColour(j, "headwearColor", p, ctx, look.headwearColor))
         return false;
     std::string hw;
-    if (!terrain_json::ReadString(j, "headwear", p, ctx, hw)) return false;
+    if (!ctx.String(j, "headwear", p, hw)) return false;
     for (const HeadwearName& h : kHeadwear) {
         if (hw == h.name) {
             look.headwear = h.value;
@@ -76,18 +76,19 @@ bool ParseLook(const nlohmann::json& j, const std::string& path, const Context& 
     return ctx.Fail(p + "headwear", "must be one of none, cap, helmet, beanie, cowboy");
 }
 
-bool ParseCharacter(const nlohmann::json& j, const std::string& path, const Context& ctx, CharacterDef& def) {
+bool ParseCharacter(const nlohmann::json& j, const std::string& path, const data::Reader& ctx,
+                    CharacterDef& def) {
     if (!j.is_object()) return ctx.Fail(path, "must be an object");
     static const char* const known[] = {"nickname", "baseAcceleration", "maxAcceleration", "look"};
     const std::string p = path + ".";
-    if (!terrain_json::OnlyKnownKeys(j, known, p, ctx)) return false;
-    if (!terrain_json::ReadString(j, "nickname", p, ctx, def.nickname)) return false;
+    if (!ctx.OnlyKnownKeys(j, known, p)) return false;
+    if (!ctx.String(j, "nickname", p, def.nickname)) return false;
     if (def.nickname.empty() || def.nickname.size() > 24)
         return ctx.Fail(p + "nickname", "must be 1 to 24 characters");
     for (unsigned char c : def.nickname)
         if (c < 0x20 || c == 0x7f) return ctx.Fail(p + "nickname", "must not hold control characters");
-    if (!terrain_json::ReadNumber(j, "baseAcceleration", p, ctx, def.baseAcceleration) ||
-        !terrain_json::ReadNumber(j, "maxAcceleration", p, ctx, def.maxAcceleration))
+    if (!ctx.Number(j, "baseAcceleration", p, def.baseAcceleration) ||
+        !ctx.Number(j, "maxAcceleration", p, def.maxAcceleration))
         return false;
     if (def.baseAcceleration <= 0.0f || def.baseAcceleration > 10000.0f)
         return ctx.Fail(p + "baseAcceleration", "must be above 0 and at most 10000");
@@ -106,12 +107,11 @@ std::string CharacterCatalog::DefaultPath() {
 
 bool CharacterCatalog::Parse(const std::string& path, const std::string& text, CharacterCatalog& out,
                              std::string& error) {
-    Context ctx{path, &error};
-    auto doc = terrain_json::ParseDocument(text, ctx);
+    data::Reader ctx(path, &error);
+    auto doc = ctx.ParseObject(text);
     if (!doc) return false;
-    if (!doc->is_object()) return ctx.Fail("(document)", "must be an object");
     static const char* const known[] = {"characters"};
-    if (!terrain_json::OnlyKnownKeys(*doc, known, "", ctx)) return false;
+    if (!ctx.OnlyKnownKeys(*doc, known, "")) return false;
     auto list = doc->find("characters");
     if (list == doc->end()) return ctx.Fail("characters", "missing");
     if (!list->is_array() || list->size() != kCharacters)

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/data_reader.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_file.h"
@@ -24,26 +25,13 @@ bool Printable(const std::string& s) {
     return true;
 }
 
-bool ReadString(const nlohmann::json& obj, const char* key, size_t maxBytes, std::string& out,
-                std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) {
-        why = "is missing";
-        return false;
-    }
-    if (!it->is_string()) {
-        why = "must be a string";
-        return false;
-    }
-    const std::string s = it->get<std::string>();
-    if (s.empty() || s.size() > maxBytes) {
-        why = "must be 1 to " + std::to_string(maxBytes) + " bytes";
-        return false;
-    }
-    if (!Printable(s)) {
-        why = "must not hold control characters";
-        return false;
-    }
+// A one-line text of 1 to maxBytes bytes.
+bool ReadLine(const data::Reader& r, const nlohmann::json& obj, const char* key, const std::string& p,
+              size_t maxBytes, std::string& out, data::Need need = data::Need::Required) {
+    std::string s = out;
+    if (!r.String(obj, key, p, s, need, maxBytes)) return false;
+    if (s.empty()) return r.Fail(p + key, fmt::format("must be 1 to {} bytes", maxBytes));
+    if (!Printable(s)) return r.Fail(p + key, "must not hold control characters");
     out = s;
     return true;
 }
@@ -62,43 +50,23 @@ bool PackageShapeOk(const std::string& name) {
     return true;
 }
 
-bool ParseInvitationLink(const nlohmann::json& j, InvitationLinkSettings& out, std::string& error) {
+bool ParseInvitationLink(const data::Reader& r, const nlohmann::json& j, InvitationLinkSettings& out) {
     auto section = j.find("invitationLink");
     if (section == j.end()) return true;
-    if (!section->is_object()) {
-        error = "field 'invitationLink' must be an object";
-        return false;
-    }
-    for (auto it = section->begin(); it != section->end(); ++it) {
-        if (it.key() != "domainUriPrefix" && it.key() != "storePage" && it.key() != "packageName") {
-            error = "field 'invitationLink." + it.key() + "' is not known";
-            return false;
-        }
-    }
+    if (!section->is_object()) return r.Fail("invitationLink", "must be an object");
+    const std::string p = "invitationLink.";
+    if (!r.OnlyKnownKeys(*section, {"domainUriPrefix", "storePage", "packageName"}, p)) return false;
     InvitationLinkSettings s = out;
-    std::string why;
     const std::pair<const char*, std::string*> fields[] = {{"domainUriPrefix", &s.domainUriPrefix},
                                                            {"storePage", &s.storePage},
                                                            {"packageName", &s.packageName}};
-    for (const auto& [key, target] : fields) {
-        if (!section->contains(key)) continue;
-        if (!ReadString(*section, key, OnlineSettings::kMaxUrlBytes, *target, why)) {
-            error = std::string("field 'invitationLink.") + key + "' " + why;
+    for (const auto& [key, target] : fields)
+        if (!ReadLine(r, *section, key, p, OnlineSettings::kMaxUrlBytes, *target, data::Need::Optional))
             return false;
-        }
-    }
-    if (!HttpAddress(s.domainUriPrefix)) {
-        error = "field 'invitationLink.domainUriPrefix' must be an http(s) address";
-        return false;
-    }
-    if (!HttpAddress(s.storePage)) {
-        error = "field 'invitationLink.storePage' must be an http(s) address";
-        return false;
-    }
-    if (!PackageShapeOk(s.packageName)) {
-        error = "field 'invitationLink.packageName' takes letters, digits, '.' and '_'";
-        return false;
-    }
+    if (!HttpAddress(s.domainUriPrefix)) return r.Fail(p + "domainUriPrefix", "must be an http(s) address");
+    if (!HttpAddress(s.storePage)) return r.Fail(p + "storePage", "must be an http(s) address");
+    if (!PackageShapeOk(s.packageName))
+        return r.Fail(p + "packageName", "takes letters, digits, '.' and '_'");
     out = s;
     return true;
 }
@@ -127,49 +95,22 @@ std::string OnlineSettings::DefaultPath() {
 
 bool OnlineSettings::Parse(const std::string& path, const std::string& text, OnlineSettings& out,
                            std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = path + ": not a JSON object";
-        return false;
-    }
+    data::Reader r(path, &error);
+    auto j = r.ParseObject(text);
+    if (!j) return false;
     OnlineSettings s = Defaults();
-    auto clock = j.find("realClock");
-    if (clock == j.end() || !clock->is_object()) {
-        error = path + ": field 'realClock' must be an object";
-        return false;
-    }
-    for (auto it = clock->begin(); it != clock->end(); ++it) {
-        if (it.key() != "name" && it.key() != "url" && it.key() != "timeFormat") {
-            error = path + ": field 'realClock." + it.key() + "' is not known";
-            return false;
-        }
-    }
+    auto clock = j->find("realClock");
+    if (clock == j->end() || !clock->is_object()) return r.Fail("realClock", "must be an object");
+    const std::string p = "realClock.";
+    if (!r.OnlyKnownKeys(*clock, {"name", "url", "timeFormat"}, p)) return false;
+    if (!ReadLine(r, *clock, "name", p, kMaxNameBytes, s.realClock.name)) return false;
+    if (!ReadLine(r, *clock, "url", p, kMaxUrlBytes, s.realClock.url)) return false;
+    if (!UrlShapeOk(s.realClock.url))
+        return r.Fail(p + "url", "must be a path on the backend (\"/...\") or an http(s) address");
+    if (!ReadLine(r, *clock, "timeFormat", p, 256, s.realClock.timeFormat)) return false;
     std::string why;
-    if (!ReadString(*clock, "name", kMaxNameBytes, s.realClock.name, why)) {
-        error = path + ": field 'realClock.name' " + why;
-        return false;
-    }
-    if (!ReadString(*clock, "url", kMaxUrlBytes, s.realClock.url, why)) {
-        error = path + ": field 'realClock.url' " + why;
-        return false;
-    }
-    if (!UrlShapeOk(s.realClock.url)) {
-        error =
-            path + ": field 'realClock.url' must be a path on the backend (\"/...\") or an http(s) address";
-        return false;
-    }
-    if (!ReadString(*clock, "timeFormat", 256, s.realClock.timeFormat, why)) {
-        error = path + ": field 'realClock.timeFormat' " + why;
-        return false;
-    }
-    if (!CheckDateTimePattern(s.realClock.timeFormat, &why)) {
-        error = path + ": field 'realClock.timeFormat' " + why;
-        return false;
-    }
-    if (!ParseInvitationLink(j, s.invitationLink, why)) {
-        error = path + ": " + why;
-        return false;
-    }
+    if (!CheckDateTimePattern(s.realClock.timeFormat, &why)) return r.Fail(p + "timeFormat", why);
+    if (!ParseInvitationLink(r, *j, s.invitationLink)) return false;
     out = s;
     return true;
 }

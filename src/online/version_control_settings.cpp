@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/json_object.h"
 #include "platform/core/application.h"
+#include "platform/core/data_reader.h"
 #include "platform/core/settings_file.h"
 
 namespace rov {
@@ -29,26 +29,15 @@ std::string AccountWindowSettings::DefaultPath() {
 
 bool AccountWindowSettings::Parse(const std::string& path, const std::string& text,
                                   AccountWindowSettings& out, std::string& error) {
-    const auto parsed = ParseJsonObject(path, text, {"supportContact"}, error);
-    if (!parsed) return false;
-    const nlohmann::json& j = *parsed;
-    auto contact = j.find("supportContact");
-    if (contact == j.end() || !contact->is_string()) {
-        error = path + ": field 'supportContact' is missing or not a string";
-        return false;
-    }
-    const std::string s = contact->get<std::string>();
-    if (s.empty() || s.size() > kMaxContactBytes) {
-        error = path + ": field 'supportContact' must be 1 to " + std::to_string(kMaxContactBytes) + " bytes";
-        return false;
-    }
+    data::Reader r(path, &error);
+    auto j = r.ParseObject(text);
+    if (!j || !r.OnlyKnownKeys(*j, {"supportContact"})) return false;
+    std::string s;
+    if (!r.String(*j, "supportContact", "", s, data::Need::Required, kMaxContactBytes)) return false;
+    if (s.empty()) return r.Fail("supportContact", fmt::format("must be 1 to {} bytes", kMaxContactBytes));
     // It is shown inside a sentence: one printable line.
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            error = path + ": field 'supportContact' must not hold control characters";
-            return false;
-        }
-    }
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return r.Fail("supportContact", "must not hold control characters");
     out.supportContact = s;
     return true;
 }

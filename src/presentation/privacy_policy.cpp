@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/json_object.h"
 #include "platform/core/application.h"
+#include "platform/core/data_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_file.h"
 #include "platform/services/services.h"
@@ -57,19 +57,12 @@ bool PresentationSettings::Load(const std::string& path) {
 
 bool PresentationSettings::Parse(const std::string& path, const std::string& text, PresentationSettings& out,
                                  std::string& error) {
-    const auto parsed = ParseJsonObject(path, text, {"privacyPolicyUrl"}, error);
-    if (!parsed) return false;
-    const nlohmann::json& j = *parsed;
-    auto url = j.find("privacyPolicyUrl");
-    if (url == j.end() || !url->is_string()) {
-        error = path + ": field 'privacyPolicyUrl' must be a string";
-        return false;
-    }
-    const std::string value = url->get<std::string>();
-    if (std::string why = PrivacyUrlProblem(value); !why.empty()) {
-        error = path + ": field 'privacyPolicyUrl' " + why;
-        return false;
-    }
+    data::Reader r(path, &error);
+    auto j = r.ParseObject(text);
+    if (!j || !r.OnlyKnownKeys(*j, {"privacyPolicyUrl"})) return false;
+    std::string value;
+    if (!r.String(*j, "privacyPolicyUrl", "", value)) return false;
+    if (std::string why = PrivacyUrlProblem(value); !why.empty()) return r.Fail("privacyPolicyUrl", why);
     out = Defaults();
     out.privacyPolicyUrl = value;
     return true;

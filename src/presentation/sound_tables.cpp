@@ -7,7 +7,7 @@
 
 #include "platform/audio/sounds.h"
 #include "platform/core/core.h"
-#include "platform/core/json_object.h"
+#include "platform/core/data_reader.h"
 #include "platform/core/settings_file.h"
 
 namespace rov::sound_tables {
@@ -46,67 +46,36 @@ MixEntry FromEntry(const Entry& e) {
 }
 
 // One entry of the file; `where` names it in messages ("level[3]").
-bool ParseEntry(const std::string& path, const std::string& where, const nlohmann::json& j, bool needName,
-                MixEntry& out, std::string& error) {
-    auto fail = [&](const std::string& field, const std::string& why) {
-        error = path + ": " + where + "." + field + " " + why;
-        return false;
-    };
-    if (!j.is_object()) {
-        error = path + ": " + where + " must be an object";
-        return false;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& k = it.key();
-        if (k != "name" && k != "clip" && k != "volume" && k != "pitch" && k != "loop")
-            return fail(k, "is not known");
-    }
+bool ParseEntry(const data::Reader& r, const std::string& where, const nlohmann::json& j, bool needName,
+                MixEntry& out) {
+    if (!j.is_object()) return r.Fail(where, "must be an object");
+    const std::string p = where + ".";
+    if (!r.OnlyKnownKeys(j, {"name", "clip", "volume", "pitch", "loop"}, p)) return false;
     if (needName) {
-        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty() ||
-            j["name"].get<std::string>().size() > 40)
-            return fail("name", "must be a text of 1 to 40 characters");
-        out.name = j["name"].get<std::string>();
+        if (!r.String(j, "name", p, out.name, data::Need::Required, 40)) return false;
+        if (out.name.empty()) return r.Fail(p + "name", "must be a text of 1 to 40 characters");
     }
-    if (!j.contains("clip") || !j["clip"].is_string() || !SoundBank::Has(j["clip"].get<std::string>()))
-        return fail("clip", "must name a sound of the sound bank");
-    out.clip = j["clip"].get<std::string>();
-    if (!j.contains("volume") || !j["volume"].is_number())
-        return fail("volume", "must be a number from 0 to 1");
-    out.volume = j["volume"].get<float>();
-    if (!std::isfinite(out.volume) || out.volume < 0.0f || out.volume > 1.0f)
-        return fail("volume", "must be a number from 0 to 1");
+    if (!r.String(j, "clip", p, out.clip)) return false;
+    if (!SoundBank::Has(out.clip)) return r.Fail(p + "clip", "must name a sound of the sound bank");
     out.pitch = 1.0f;
-    if (j.contains("pitch")) {
-        if (!j["pitch"].is_number()) return fail("pitch", "must be a number from 0.25 to 3");
-        out.pitch = j["pitch"].get<float>();
-        if (!std::isfinite(out.pitch) || out.pitch < 0.25f || out.pitch > 3.0f)
-            return fail("pitch", "must be a number from 0.25 to 3");
-    }
     out.loop = false;
-    if (j.contains("loop")) {
-        if (!j["loop"].is_boolean()) return fail("loop", "must be true or false");
-        out.loop = j["loop"].get<bool>();
-    }
-    return true;
+    return r.Number(j, "volume", p, out.volume, data::Range{0, 1}) &&
+           r.Number(j, "pitch", p, out.pitch, data::Range{0.25, 3}, data::Need::Optional) &&
+           r.Bool(j, "loop", p, out.loop, data::Need::Optional);
 }
 
-bool ParseList(const std::string& path, const nlohmann::json& root, const char* field,
-               std::vector<MixEntry>& out, std::string& error) {
-    if (!root.contains(field) || !root[field].is_array() || root[field].size() > 64) {
-        error = path + ": " + field + " must be a list of at most 64 sounds";
-        return false;
-    }
+bool ParseList(const data::Reader& r, const nlohmann::json& root, const char* field,
+               std::vector<MixEntry>& out) {
+    if (!root.contains(field) || !root[field].is_array() || root[field].size() > 64)
+        return r.Fail(field, "must be a list of at most 64 sounds");
     std::set<std::string> seen;
     out.clear();
     for (size_t i = 0; i < root[field].size(); ++i) {
         MixEntry e;
-        if (!ParseEntry(path, std::string(field) + "[" + std::to_string(i) + "]", root[field][i], true, e,
-                        error))
-            return false;
-        if (!seen.insert(e.name).second) {
-            error = path + ": " + field + "[" + std::to_string(i) + "].name '" + e.name + "' is listed twice";
-            return false;
-        }
+        const std::string where = fmt::format("{}[{}]", field, i);
+        if (!ParseEntry(r, where, root[field][i], true, e)) return false;
+        if (!seen.insert(e.name).second)
+            return r.Fail(where + ".name", fmt::format("'{}' is listed twice", e.name));
         out.push_back(e);
     }
     return true;
@@ -169,30 +138,25 @@ bool MixTable::Load(const std::string& path) {
 }
 
 bool MixTable::Parse(const std::string& path, const std::string& text, MixTable& out, std::string& error) {
-    const auto parsed =
-        ParseJsonObject(path, text, {"level", "cows", "ui", "music", "engine", "engineLoad"}, error);
-    if (!parsed) return false;
+    data::Reader r(path, &error);
+    auto parsed = r.ParseObject(text);
+    if (!parsed || !r.OnlyKnownKeys(*parsed, {"level", "cows", "ui", "music", "engine", "engineLoad"}))
+        return false;
     const nlohmann::json& j = *parsed;
     MixTable t;
-    if (!ParseList(path, j, "level", t.level, error) || !ParseList(path, j, "cows", t.cows, error) ||
-        !ParseList(path, j, "ui", t.ui, error))
+    if (!ParseList(r, j, "level", t.level) || !ParseList(r, j, "cows", t.cows) ||
+        !ParseList(r, j, "ui", t.ui))
         return false;
     // The level plays these by name: each must be there.
     for (const Entry& e : kLevel) {
         bool found = false;
         for (const MixEntry& m : t.level) found = found || m.name == e.name;
-        if (!found) {
-            error = path + ": level has no sound named '" + e.name + "'";
-            return false;
-        }
+        if (!found) return r.Fail("level", fmt::format("has no sound named '{}'", e.name));
     }
     for (const char* name : {"Purchase", "StartupSting"}) {
         bool found = false;
         for (const MixEntry& m : t.ui) found = found || m.name == name;
-        if (!found) {
-            error = path + ": ui has no sound named '" + name + "'";
-            return false;
-        }
+        if (!found) return r.Fail("ui", fmt::format("has no sound named '{}'", name));
     }
     struct One {
         const char* field;
@@ -201,11 +165,8 @@ bool MixTable::Parse(const std::string& path, const std::string& text, MixTable&
     };
     for (One o : {One{"music", &t.music, "Theme"}, One{"engine", &t.engine, "EngineHum"},
                   One{"engineLoad", &t.engineLoad, "EngineLoad"}}) {
-        if (!j.contains(o.field)) {
-            error = path + ": " + o.field + " is missing";
-            return false;
-        }
-        if (!ParseEntry(path, o.field, j[o.field], false, *o.entry, error)) return false;
+        if (!j.contains(o.field)) return r.Fail(o.field, "missing");
+        if (!ParseEntry(r, o.field, j[o.field], false, *o.entry)) return false;
         o.entry->name = o.name;
         o.entry->loop = true;
     }

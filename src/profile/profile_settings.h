@@ -21,6 +21,8 @@ struct ProfileSettings {
     static bool Parse(const std::string& path, const std::string& text, ProfileSettings& out,
                       std::string& error);
     static std::string DefaultPath();
+    // The fallback: empty texts.
+    static ProfileSettings Defaults() { return {}; }
 };
 
 }  // namespace rov

@@ -22,4 +22,9 @@ class VariablesNamespace {
 
 namespace rov {
 using ConstantVariables::VariablesNamespace;
+
+// Levels are numbered 1 to NUMBEROFLEVELS; each has assets/levels/level<N>.json.
+constexpr bool IsLevelID(int levelID) {
+    return levelID >= 1 && levelID <= VariablesNamespace::NUMBEROFLEVELS;
+}
 }

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/core/data_reader.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
-#include "terrain/json_fields.h"
+#include "profile/variables_namespace.h"
 
 namespace rov {
 
 namespace {
 
 using nlohmann::json;
-using terrain_json::Context;
 
-constexpr size_t kMaxLevelFileBytes = 4 << 20;
 constexpr size_t kMaxRules = 1000;
 constexpr size_t kMaxAllowed = 1000;
 constexpr float kMaxAngle = 45.0f;  // steeper pieces cannot be driven
@@ -29,7 +28,7 @@ std::string& FolderStorage() {
     return folder;
 }
 
-bool ReadAllowed(const json& arr, const std::string& path, const Context& ctx,
+bool ReadAllowed(const json& arr, const std::string& path, const data::Reader& ctx,
                  std::vector<AllowedPrefabRule>& out) {
     if (!arr.is_array()) return ctx.Fail(path, "must be an array");
     if (arr.size() > kMaxAllowed) return ctx.Fail(path, "has too many entries");
@@ -38,18 +37,18 @@ bool ReadAllowed(const json& arr, const std::string& path, const Context& ctx,
         const json& e = arr[i];
         if (!e.is_object()) return ctx.Fail(at, "must be an object");
         static const char* const known[] = {"Name", "Index", "Allowed"};
-        if (!terrain_json::OnlyKnownKeys(e, known, at + ".", ctx)) return false;
+        if (!ctx.OnlyKnownKeys(e, known, at + ".")) return false;
         AllowedPrefabRule a;
-        if (!terrain_json::ReadString(e, "Name", at + ".", ctx, a.Name, false)) return false;
-        if (!terrain_json::ReadInt(e, "Index", at + ".", ctx, a.Index)) return false;
+        if (!ctx.String(e, "Name", at + ".", a.Name, data::Need::Optional)) return false;
+        if (!ctx.Int(e, "Index", at + ".", a.Index)) return false;
         if (a.Index < 0) return ctx.Fail(at + ".Index", "must be 0 or more");
-        if (!terrain_json::ReadBool(e, "Allowed", at + ".", ctx, a.Allowed)) return false;
+        if (!ctx.Bool(e, "Allowed", at + ".", a.Allowed)) return false;
         out.push_back(std::move(a));
     }
     return true;
 }
 
-bool ReadRule(const json& e, const std::string& at, const Context& ctx, TerrainRule& r) {
+bool ReadRule(const json& e, const std::string& at, const data::Reader& ctx, TerrainRule& r) {
     if (!e.is_object()) return ctx.Fail(at, "must be an object");
     static const char* const known[] = {"SelectedTerrainStyle",
                                         "SelectedTerrainLength",
@@ -65,17 +64,17 @@ bool ReadRule(const json& e, const std::string& at, const Context& ctx, TerrainR
                                         "AllowedPrefabs",
                                         "Note"};
     const std::string p = at + ".";
-    if (!terrain_json::OnlyKnownKeys(e, known, p, ctx)) return false;
+    if (!ctx.OnlyKnownKeys(e, known, p)) return false;
 
     std::string style, length;
-    if (!terrain_json::ReadString(e, "SelectedTerrainStyle", p, ctx, style)) return false;
+    if (!ctx.String(e, "SelectedTerrainStyle", p, style)) return false;
     if (style == "Repeated")
         r.SelectedTerrainStyle = TerrainStyle::Repeated;
     else if (style == "Random")
         r.SelectedTerrainStyle = TerrainStyle::Random;
     else
         return ctx.Fail(p + "SelectedTerrainStyle", "must be \"Repeated\" or \"Random\"");
-    if (!terrain_json::ReadString(e, "SelectedTerrainLength", p, ctx, length)) return false;
+    if (!ctx.String(e, "SelectedTerrainLength", p, length)) return false;
     if (length == "Infinite")
         r.SelectedTerrainLength = TerrainLength::Infinite;
     else if (length == "Fixed")
@@ -83,50 +82,46 @@ bool ReadRule(const json& e, const std::string& at, const Context& ctx, TerrainR
     else
         return ctx.Fail(p + "SelectedTerrainLength", "must be \"Infinite\" or \"Fixed\"");
 
-    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexHeight", p, ctx, r.MinimumKeyVertexHeight))
-        return false;
-    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexHeight", p, ctx, r.MaximumKeyVertexHeight))
-        return false;
+    if (!ctx.Number(e, "MinimumKeyVertexHeight", p, r.MinimumKeyVertexHeight)) return false;
+    if (!ctx.Number(e, "MaximumKeyVertexHeight", p, r.MaximumKeyVertexHeight)) return false;
     if (r.MaximumKeyVertexHeight < r.MinimumKeyVertexHeight)
         return ctx.Fail(p + "MaximumKeyVertexHeight", "must not be below MinimumKeyVertexHeight");
-    if (!terrain_json::ReadNumber(e, "MinimumKeyVertexSpacing", p, ctx, r.MinimumKeyVertexSpacing))
-        return false;
+    if (!ctx.Number(e, "MinimumKeyVertexSpacing", p, r.MinimumKeyVertexSpacing)) return false;
     if (!(r.MinimumKeyVertexSpacing >= 0.05f))
         return ctx.Fail(p + "MinimumKeyVertexSpacing", "must be at least 0.05");
-    if (!terrain_json::ReadNumber(e, "MaximumKeyVertexSpacing", p, ctx, r.MaximumKeyVertexSpacing))
-        return false;
+    if (!ctx.Number(e, "MaximumKeyVertexSpacing", p, r.MaximumKeyVertexSpacing)) return false;
     if (r.MaximumKeyVertexSpacing < r.MinimumKeyVertexSpacing)
         return ctx.Fail(p + "MaximumKeyVertexSpacing", "must not be below MinimumKeyVertexSpacing");
-    if (!terrain_json::ReadNumber(e, "CalculatedVertexSpacing", p, ctx, r.CalculatedVertexSpacing))
-        return false;
+    if (!ctx.Number(e, "CalculatedVertexSpacing", p, r.CalculatedVertexSpacing)) return false;
     if (!(r.CalculatedVertexSpacing >= 0.05f))
         return ctx.Fail(p + "CalculatedVertexSpacing", "must be at least 0.05");
 
     const bool fixed = r.SelectedTerrainLength == TerrainLength::Fixed;
     r.RuleLength = 0.0f;
-    if (!terrain_json::ReadNumber(e, "RuleLength", p, ctx, r.RuleLength, fixed)) return false;
+    if (!ctx.Number(e, "RuleLength", p, r.RuleLength, fixed ? data::Need::Required : data::Need::Optional))
+        return false;
     if (r.RuleLength < 0.0f) return ctx.Fail(p + "RuleLength", "must be 0 or more");
     // A fresh Fixed rule must last at least two key vertices, or the piece after a hand-over
     // and its retry could both come out empty and stall the terrain.
     if (fixed && r.RuleLength < r.MaximumKeyVertexSpacing)
         return ctx.Fail(p + "RuleLength", "must be at least MaximumKeyVertexSpacing");
 
-    if (!terrain_json::ReadNumber(e, "MeshLength", p, ctx, r.MeshLength)) return false;
+    if (!ctx.Number(e, "MeshLength", p, r.MeshLength)) return false;
     // Shorter pieces could end after one key vertex and make no mesh at all.
     if (!(r.MeshLength > r.MaximumKeyVertexSpacing))
         return ctx.Fail(p + "MeshLength", "must be longer than MaximumKeyVertexSpacing");
-    if (!terrain_json::ReadNumber(e, "Angle", p, ctx, r.Angle)) return false;
+    if (!ctx.Number(e, "Angle", p, r.Angle)) return false;
     if (std::fabs(r.Angle) > kMaxAngle) return ctx.Fail(p + "Angle", "must be between -45 and 45 degrees");
-    if (!terrain_json::ReadBool(e, "ExpandedRules", p, ctx, r.ExpandedRules, false)) return false;
+    if (!ctx.Bool(e, "ExpandedRules", p, r.ExpandedRules, data::Need::Optional)) return false;
     std::string note;  // the designer's words, for people reading the file
-    if (!terrain_json::ReadString(e, "Note", p, ctx, note, false)) return false;
+    if (!ctx.String(e, "Note", p, note, data::Need::Optional)) return false;
     if (auto it = e.find("AllowedPrefabs"); it != e.end())
         if (!ReadAllowed(*it, p + "AllowedPrefabs", ctx, r.AllowedPrefabs)) return false;
     return true;
 }
 
-bool ReadPositive(const json& t, const char* key, const Context& ctx, float& out, bool allowZero) {
-    if (!terrain_json::ReadNumber(t, key, "terrain.", ctx, out, false)) return false;
+bool ReadPositive(const json& t, const char* key, const data::Reader& ctx, float& out, bool allowZero) {
+    if (!ctx.Number(t, key, "terrain.", out, data::Need::Optional)) return false;
     if (allowZero ? out < 0.0f : !(out > 0.0f))
         return ctx.Fail(std::string("terrain.") + key,
                         allowZero ? "must be 0 or more" : "must be more than 0");
@@ -161,22 +156,28 @@ void LevelTerrain::ApplyTo(Settings& t) const {
 
 std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const std::string& fileName,
                                                 std::string* error) {
-    Context ctx{fileName, error};
-    auto doc = terrain_json::ParseDocument(text, ctx);
+    data::Reader ctx(fileName, error);
+    auto doc = ctx.Parse(text);
     if (!doc) return std::nullopt;
-    if (!doc->is_object()) {
-        ctx.Fail("(document)", "must be an object");
+    return FromDocument(*doc, fileName, error);
+}
+
+std::optional<LevelTerrain> LevelTerrain::FromDocument(const json& doc, const std::string& fileName,
+                                                       std::string* error) {
+    data::Reader ctx(fileName, error);
+    if (!doc.is_object()) {
+        ctx.Fail("(document)", "not a JSON object");
         return std::nullopt;
     }
     LevelTerrain out;
-    if (!terrain_json::ReadInt(*doc, "level", "", ctx, out.level)) return std::nullopt;
-    if (out.level < 1 || out.level > 5) {
-        ctx.Fail("level", "must be 1 to 5");
+    if (!ctx.Int(doc, "level", "", out.level)) return std::nullopt;
+    if (!IsLevelID(out.level)) {
+        ctx.Fail("level", fmt::format("must be 1 to {}", VariablesNamespace::NUMBEROFLEVELS));
         return std::nullopt;
     }
-    auto tIt = doc->find("terrain");
-    if (tIt == doc->end() || !tIt->is_object()) {
-        ctx.Fail("terrain", tIt == doc->end() ? "missing" : "must be an object");
+    auto tIt = doc.find("terrain");
+    if (tIt == doc.end() || !tIt->is_object()) {
+        ctx.Fail("terrain", tIt == doc.end() ? "missing" : "must be an object");
         return std::nullopt;
     }
     const json& t = *tIt;
@@ -200,30 +201,29 @@ std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const s
                                         "CornerMeshWidth",
                                         "LoopFromRule",
                                         "Rules"};
-    if (!terrain_json::OnlyKnownKeys(t, known, "terrain.", ctx)) return std::nullopt;
+    if (!ctx.OnlyKnownKeys(t, known, "terrain.")) return std::nullopt;
 
     Settings& s = out.settings;
     const std::string p = "terrain.";
     bool ok =
         ReadPositive(t, "MainMaterialXTiling", ctx, s.MainMaterialXTiling, false) &&
         ReadPositive(t, "MainMaterialYTiling", ctx, s.MainMaterialYTiling, false) &&
-        terrain_json::ReadNumber(t, "MainMaterialRotation", p, ctx, s.MainMaterialRotation, false) &&
+        ctx.Number(t, "MainMaterialRotation", p, s.MainMaterialRotation, data::Need::Optional) &&
         ReadPositive(t, "TopMaterialXTiling", ctx, s.TopMaterialXTiling, false) &&
         ReadPositive(t, "TopMaterialYTiling", ctx, s.TopMaterialYTiling, false) &&
-        terrain_json::ReadNumber(t, "TopMaterialRotation", p, ctx, s.TopMaterialRotation, false) &&
-        terrain_json::ReadBool(t, "DrawTopMeshCollider", p, ctx, s.DrawTopMeshCollider, false) &&
-        terrain_json::ReadBool(t, "DrawTopMeshRenderer", p, ctx, s.DrawTopMeshRenderer, false) &&
+        ctx.Number(t, "TopMaterialRotation", p, s.TopMaterialRotation, data::Need::Optional) &&
+        ctx.Bool(t, "DrawTopMeshCollider", p, s.DrawTopMeshCollider, data::Need::Optional) &&
+        ctx.Bool(t, "DrawTopMeshRenderer", p, s.DrawTopMeshRenderer, data::Need::Optional) &&
         ReadPositive(t, "DetailMaterialXTiling", ctx, s.DetailMaterialXTiling, false) &&
         ReadPositive(t, "DetailMaterialYTiling", ctx, s.DetailMaterialYTiling, false) &&
-        terrain_json::ReadNumber(t, "DetailMaterialRotation", p, ctx, s.DetailMaterialRotation, false) &&
-        terrain_json::ReadBool(t, "DrawDetailMeshRenderer", p, ctx, s.DrawDetailMeshRenderer, false) &&
+        ctx.Number(t, "DetailMaterialRotation", p, s.DetailMaterialRotation, data::Need::Optional) &&
+        ctx.Bool(t, "DrawDetailMeshRenderer", p, s.DrawDetailMeshRenderer, data::Need::Optional) &&
         ReadPositive(t, "MainPlaneHeight", ctx, s.MainPlaneHeight, false) &&
         ReadPositive(t, "TopPlaneHeight", ctx, s.TopPlaneHeight, true) &&
         ReadPositive(t, "DetailPlaneHeight", ctx, s.DetailPlaneHeight, true) &&
-        terrain_json::ReadBool(t, "MainPlaneFollowTerrainCurve", p, ctx, s.MainPlaneFollowTerrainCurve,
-                               false) &&
-        terrain_json::ReadBool(t, "DetailPlaneFollowTerrainCurve", p, ctx, s.DetailPlaneFollowTerrainCurve,
-                               false) &&
+        ctx.Bool(t, "MainPlaneFollowTerrainCurve", p, s.MainPlaneFollowTerrainCurve, data::Need::Optional) &&
+        ctx.Bool(t, "DetailPlaneFollowTerrainCurve", p, s.DetailPlaneFollowTerrainCurve,
+                 data::Need::Optional) &&
         ReadPositive(t, "CornerMeshWidth", ctx, s.CornerMeshWidth, true);
     if (!ok) return std::nullopt;
     if (!s.DrawTopMeshCollider) {
@@ -248,7 +248,7 @@ std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const s
     }
     s.LoopFromRule = 0;
     if (t.contains("LoopFromRule")) {
-        if (!terrain_json::ReadInt(t, "LoopFromRule", p, ctx, s.LoopFromRule)) return std::nullopt;
+        if (!ctx.Int(t, "LoopFromRule", p, s.LoopFromRule)) return std::nullopt;
         if (s.LoopFromRule < 0 || s.LoopFromRule >= static_cast<int>(s.Rules.size())) {
             ctx.Fail("terrain.LoopFromRule", "must name one of the rules (0 to the last index)");
             return std::nullopt;
@@ -258,17 +258,27 @@ std::optional<LevelTerrain> LevelTerrain::Parse(const std::string& text, const s
 }
 
 std::optional<LevelTerrain> LevelTerrain::Load(const std::string& path, std::string* error) {
-    auto text = files::ReadText(path, kMaxLevelFileBytes);
+    auto text = files::ReadText(path, kMaxFileBytes);
     if (!text) {
-        if (error) *error = fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
+        if (error) *error = Unreadable(path);
         return std::nullopt;
     }
     return Parse(*text, path, error);
 }
 
+std::string LevelTerrain::Unreadable(const std::string& path) {
+    return fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
+}
+
+std::string LevelTerrain::NotALevel(int levelID) {
+    if (IsLevelID(levelID)) return {};
+    return fmt::format("level {} has no level file (levels are 1 to {})", levelID,
+                       VariablesNamespace::NUMBEROFLEVELS);
+}
+
 std::optional<LevelTerrain> LevelTerrain::LoadLevel(int levelID, std::string* error) {
-    if (levelID < 1 || levelID > 5) {
-        if (error) *error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
+    if (!IsLevelID(levelID)) {
+        if (error) *error = NotALevel(levelID);
         return std::nullopt;
     }
     const std::string path = LevelPath(levelID);

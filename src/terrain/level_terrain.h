@@ -18,6 +18,9 @@
 //                    "Note": "what the stretch is for" (optional, ignored),
 //                    "AllowedPrefabs": [ { "Name": "Coins", "Index": 0, "Allowed": true } ] } ] } }
 // Unknown fields inside "terrain" are refused so a misspelt one is not silently dropped.
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -39,11 +42,21 @@ struct LevelTerrain {
     // the field (e.g. "terrain.Rules[2].MeshLength").
     static std::optional<LevelTerrain> Parse(const std::string& text, const std::string& fileName,
                                              std::string* error);
+    // The same check on a document already parsed (a whole level file is parsed once).
+    static std::optional<LevelTerrain> FromDocument(const nlohmann::json& doc, const std::string& fileName,
+                                                    std::string* error);
     static std::optional<LevelTerrain> Load(const std::string& path, std::string* error);
-    // Loads LevelPath(levelID) and checks its "level" matches.
+    // Loads LevelPath(levelID) and checks its "level" matches. A whole level (terrain, ground,
+    // placement) is read by LevelDefinition (track/level_definition.h); this is for the terrain
+    // alone (previews, benchmarks).
     static std::optional<LevelTerrain> LoadLevel(int levelID, std::string* error);
     // LoadLevel, or on any failure one error log line and Fallback(levelID).
     static LevelTerrain LoadLevelOrFallback(int levelID);
+    // "level N has no level file (levels are 1 to 5)" when levelID is not a level, else empty.
+    static std::string NotALevel(int levelID);
+    // The largest level file read, and the refusal of one that cannot be read.
+    static constexpr size_t kMaxFileBytes = 4 << 20;
+    static std::string Unreadable(const std::string& path);
     // A single endless, gently zig-zagging rule: a damaged level file still gives drivable ground.
     static LevelTerrain Fallback(int levelID);
 

@@ -28,18 +28,20 @@ class PrefabRule {
 
     PrefabRule();
 
-    Vector3 Offset{};               // applied to each copy in the copy's own axes
-    Ref<GameObject> PrefabToClone;  // its name selects the distance rule
-    float MinRepeatDistance = 0.0f, MaxRepeatDistance = 0.0f;
-    int MinGroupSize = 1, MaxGroupSize = 1;
-    float MinGroupSpacing = 0.0f, MaxGroupSpacing = 0.0f;
-    float MinSlope = 0.0f, MaxSlope = 0.0f;
-    bool MatchGroundAngle = false;
-    Vector3 StartLocation{}, CurrentLocation{}, LastPrefabLocation{};
+    // The tuning fields mean what the level file's placement row says (PlacementEntry in
+    // track/placement_data.h, which copies them in with PlacementEntry::MakeRule).
+    Vector3 Offset{};               ///< applied to each copy in the copy's own axes, m
+    Ref<GameObject> PrefabToClone;  ///< its name selects the distance rule
+    float MinRepeatDistance = 0.0f, MaxRepeatDistance = 0.0f;  ///< gap between groups (coins), m
+    int MinGroupSize = 1, MaxGroupSize = 1;                    ///< copies per group, see GroupSize
+    float MinGroupSpacing = 0.0f, MaxGroupSpacing = 0.0f;      ///< x between copies of a group, m
+    float MinSlope = 0.0f, MaxSlope = 0.0f;  ///< ground angle band a copy may stand on, degrees
+    bool MatchGroundAngle = false;           ///< a copy leans with the ground
+    Vector3 StartLocation{}, CurrentLocation{}, LastPrefabLocation{};  ///< placement progress, m
     bool UseMinDistance = false;
-    float MinDistance = 0.0f;
+    float MinDistance = 0.0f;  ///< no copy before this x when UseMinDistance, m
     bool UseMaxDistance = false;
-    float MaxDistance = 0.0f;
+    float MaxDistance = 0.0f;  ///< no copy past this x when UseMaxDistance, m
     std::shared_ptr<PrefabLocationSource> locationMaster;
 
     // Copies per group: MinGroupSize when equal to the maximum, else a fresh uniform draw in

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/core/data_reader.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
-#include "terrain/json_fields.h"
 
 namespace rov {
 
@@ -58,8 +58,8 @@ RandomTables RandomTables::Zeros() {
 
 std::optional<RandomTables> RandomTables::Parse(const std::string& text, const std::string& fileName,
                                                 std::string* error) {
-    terrain_json::Context ctx{fileName, error};
-    auto doc = terrain_json::ParseDocument(text, ctx);
+    data::Reader ctx(fileName, error);
+    auto doc = ctx.Parse(text);
     if (!doc) return std::nullopt;
     if (!doc->is_object()) {
         ctx.Fail("(document)", "must be an object holding the five tables");
@@ -72,7 +72,7 @@ std::optional<RandomTables> RandomTables::Parse(const std::string& text, const s
                                         "randomFloat01Map3",
                                         "randomFloat01Map4",
                                         "randomFloat01Map5"};
-    if (!terrain_json::OnlyKnownKeys(*doc, known, "", ctx)) return std::nullopt;
+    if (!ctx.OnlyKnownKeys(*doc, known, "")) return std::nullopt;
 
     RandomTables tables;
     for (int n = 1; n <= static_cast<int>(kMapCount); ++n) {

@@ -16,19 +16,21 @@ struct AllowedPrefabRule {
     bool Allowed = false;
 };
 
+// Heights, spacings and lengths in metres along x from the level's start.
 struct TerrainRule {
-    TerrainStyle SelectedTerrainStyle = TerrainStyle::Repeated;
-    TerrainLength SelectedTerrainLength = TerrainLength::Infinite;
-    float MinimumKeyVertexHeight = 0.0f;
-    float MaximumKeyVertexHeight = 0.0f;
-    float MinimumKeyVertexSpacing = 1.0f;
-    float MaximumKeyVertexSpacing = 1.0f;
-    float CalculatedVertexSpacing = 1.0f;
-    float RuleLength = 0.0f;
-    float MeshLength = 10.0f;
-    float Angle = 0.0f;          // degrees about z
-    bool ExpandedRules = false;  // editor display state only
-    std::vector<AllowedPrefabRule> AllowedPrefabs;
+    TerrainStyle SelectedTerrainStyle =
+        TerrainStyle::Repeated;  ///< Repeated: even zig-zag; Random: drawn hills
+    TerrainLength SelectedTerrainLength = TerrainLength::Infinite;  ///< Fixed: the rule ends after RuleLength
+    float MinimumKeyVertexHeight = 0.0f;   ///< lowest key vertex above the stretch's base line, m
+    float MaximumKeyVertexHeight = 0.0f;   ///< highest key vertex above the stretch's base line, m
+    float MinimumKeyVertexSpacing = 1.0f;  ///< least x between key vertices, m
+    float MaximumKeyVertexSpacing = 1.0f;  ///< most x between key vertices, m
+    float CalculatedVertexSpacing = 1.0f;  ///< x between the outline's vertices between key vertices, m
+    float RuleLength = 0.0f;               ///< x the rule lasts when Fixed, m
+    float MeshLength = 10.0f;              ///< x one terrain piece covers, m
+    float Angle = 0.0f;                    ///< tilt of the stretch about z, degrees
+    bool ExpandedRules = false;            ///< editor display state only
+    std::vector<AllowedPrefabRule> AllowedPrefabs;  ///< placement rules that may place on this stretch
 
     // True when the rule lists `prefabRuleIndex` as allowed.
     bool Allows(int prefabRuleIndex) const {

@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "profile/selector_manager.h"
+#include "profile/variables_namespace.h"
 #include "terrain/transform_helpers.h"
 
 namespace rov {
@@ -76,7 +77,7 @@ std::optional<std::vector<Vector3>> VertexGenerator::GenerateKeyVerticies(bool u
             DistanceTraveledSinceRuleStart() > rule->RuleLength)
             break;  // the piece ends early at the hand-over
         float step = GetKeyVertexStepSize1();
-        const bool levelStream = LevelID >= 1 && LevelID <= 5;
+        const bool levelStream = IsLevelID(LevelID);
         if (levelStream) step = StepSize(LevelID);
         if (!(step > 0.0f) || !std::isfinite(step)) {
             // A rule without a positive spacing would never reach the end of the piece.

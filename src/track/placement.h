@@ -21,11 +21,11 @@ class Gem;
 // Fixed escalating sequences; each rule owns one, so reloading a level starts them again.
 class ObjectPrefabLocationMaster : public PrefabLocationSource {
   public:
-    std::vector<float> randomFuel{60, 75, 89, 100, 125, 150, 175};
-    int countFuel = 1;
-    std::vector<float> randomBoost{500, 1000};
+    std::vector<float> randomFuel{60, 75, 89, 100, 125, 150, 175};  ///< gaps between fuel cans, m
+    int countFuel = 1;                                              ///< next index into randomFuel
+    std::vector<float> randomBoost{500, 1000};                      ///< gaps between boosts, m
     int countBoost = 1;
-    std::vector<float> randomGodMode{1000, 1500};
+    std::vector<float> randomGodMode{1000, 1500};  ///< gaps between god-mode pickups, m
     int countGodMode = 1;
 
     float NextFuelDistance() override { return Next(randomFuel, countFuel); }

@@ -2,21 +2,18 @@
 
 #include <set>
 
-#include "platform/core/files.h"
-#include "terrain/json_fields.h"
+#include "platform/core/data_reader.h"
 
 namespace rov {
 
 namespace {
 
 using nlohmann::json;
-using terrain_json::Context;
 
-constexpr size_t kMaxLevelFileBytes = 4 << 20;
 constexpr size_t kMaxPlacementRules = 64;
 constexpr int kMaxGroupSize = 50;
 
-bool ReadOffset(const json& e, const std::string& at, const Context& ctx, Vector3& out) {
+bool ReadOffset(const json& e, const std::string& at, const data::Reader& ctx, Vector3& out) {
     auto it = e.find("Offset");
     if (it == e.end()) return true;
     const std::string field = at + "Offset";
@@ -33,7 +30,7 @@ bool ReadOffset(const json& e, const std::string& at, const Context& ctx, Vector
     return true;
 }
 
-bool ReadEntry(const json& e, const std::string& at, const Context& ctx,
+bool ReadEntry(const json& e, const std::string& at, const data::Reader& ctx,
                const std::function<bool(const std::string&)>& isScenery, PlacementEntry& r) {
     if (!e.is_object()) return ctx.Fail(at, "must be an object");
     static const char* const known[] = {
@@ -42,20 +39,20 @@ bool ReadEntry(const json& e, const std::string& at, const Context& ctx,
         "MaxGroupSpacing",   "MinSlope",     "MaxSlope",     "MatchGroundAngle",
         "MinDistance",       "MaxDistance"};
     const std::string p = at + ".";
-    if (!terrain_json::OnlyKnownKeys(e, known, p, ctx)) return false;
-    if (!terrain_json::ReadString(e, "Template", p, ctx, r.Template)) return false;
+    if (!ctx.OnlyKnownKeys(e, known, p)) return false;
+    if (!ctx.String(e, "Template", p, r.Template)) return false;
     const bool pickup = placement::IsPickupCarrier(r.Template);
     if (!pickup && !(isScenery && isScenery(r.Template)))
         return ctx.Fail(p + "Template", fmt::format("no carrier is called \"{}\"", r.Template));
     std::string note;
-    if (!terrain_json::ReadString(e, "Note", p, ctx, note, false)) return false;
+    if (!ctx.String(e, "Note", p, note, data::Need::Optional)) return false;
     if (!ReadOffset(e, p, ctx, r.Offset)) return false;
 
     const bool coins = r.Template == placement::kCoinCarrier;
     if (coins) {
-        if (!terrain_json::ReadNumber(e, "MinRepeatDistance", p, ctx, r.MinRepeatDistance)) return false;
+        if (!ctx.Number(e, "MinRepeatDistance", p, r.MinRepeatDistance)) return false;
         if (!(r.MinRepeatDistance > 0.0f)) return ctx.Fail(p + "MinRepeatDistance", "must be more than 0");
-        if (!terrain_json::ReadNumber(e, "MaxRepeatDistance", p, ctx, r.MaxRepeatDistance)) return false;
+        if (!ctx.Number(e, "MaxRepeatDistance", p, r.MaxRepeatDistance)) return false;
         if (r.MaxRepeatDistance < r.MinRepeatDistance)
             return ctx.Fail(p + "MaxRepeatDistance", "must not be below MinRepeatDistance");
     } else {
@@ -65,15 +62,15 @@ bool ReadEntry(const json& e, const std::string& at, const Context& ctx,
                                 "only coin rows take repeat distances; this carrier keeps its own spacing");
     }
 
-    if (!terrain_json::ReadInt(e, "MinGroupSize", p, ctx, r.MinGroupSize, false)) return false;
-    if (!terrain_json::ReadInt(e, "MaxGroupSize", p, ctx, r.MaxGroupSize, false)) return false;
+    if (!ctx.Int(e, "MinGroupSize", p, r.MinGroupSize, data::Need::Optional)) return false;
+    if (!ctx.Int(e, "MaxGroupSize", p, r.MaxGroupSize, data::Need::Optional)) return false;
     if (!e.contains("MaxGroupSize")) r.MaxGroupSize = r.MinGroupSize;
     if (r.MinGroupSize < 1 || r.MinGroupSize > kMaxGroupSize)
         return ctx.Fail(p + "MinGroupSize", fmt::format("must be 1 to {}", kMaxGroupSize));
     if (r.MaxGroupSize < r.MinGroupSize || r.MaxGroupSize > kMaxGroupSize)
         return ctx.Fail(p + "MaxGroupSize", fmt::format("must be MinGroupSize to {}", kMaxGroupSize));
-    if (!terrain_json::ReadNumber(e, "MinGroupSpacing", p, ctx, r.MinGroupSpacing, false)) return false;
-    if (!terrain_json::ReadNumber(e, "MaxGroupSpacing", p, ctx, r.MaxGroupSpacing, false)) return false;
+    if (!ctx.Number(e, "MinGroupSpacing", p, r.MinGroupSpacing, data::Need::Optional)) return false;
+    if (!ctx.Number(e, "MaxGroupSpacing", p, r.MaxGroupSpacing, data::Need::Optional)) return false;
     if (!e.contains("MaxGroupSpacing")) r.MaxGroupSpacing = r.MinGroupSpacing;
     if (r.MinGroupSpacing < 0.0f) return ctx.Fail(p + "MinGroupSpacing", "must be 0 or more");
     if (r.MaxGroupSpacing < r.MinGroupSpacing)
@@ -86,24 +83,24 @@ bool ReadEntry(const json& e, const std::string& at, const Context& ctx,
         return ctx.Fail(p + "MaxGroupSpacing",
                         fmt::format("a group may cover at most {} units", placement::kMaxGroupSpan));
 
-    if (!terrain_json::ReadNumber(e, "MinSlope", p, ctx, r.MinSlope, false)) return false;
-    if (!terrain_json::ReadNumber(e, "MaxSlope", p, ctx, r.MaxSlope, false)) return false;
+    if (!ctx.Number(e, "MinSlope", p, r.MinSlope, data::Need::Optional)) return false;
+    if (!ctx.Number(e, "MaxSlope", p, r.MaxSlope, data::Need::Optional)) return false;
     // Ground angles count as 0 when placing, so a band without 0 would never place anything.
     if (r.MinSlope > 0.0f) return ctx.Fail(p + "MinSlope", "must be 0 or less, or nothing is ever placed");
     if (r.MaxSlope < 0.0f) return ctx.Fail(p + "MaxSlope", "must be 0 or more, or nothing is ever placed");
-    if (!terrain_json::ReadBool(e, "MatchGroundAngle", p, ctx, r.MatchGroundAngle, false)) return false;
+    if (!ctx.Bool(e, "MatchGroundAngle", p, r.MatchGroundAngle, data::Need::Optional)) return false;
 
     r.UseMinDistance = e.contains("MinDistance");
     r.UseMaxDistance = e.contains("MaxDistance");
-    if (!terrain_json::ReadNumber(e, "MinDistance", p, ctx, r.MinDistance, false)) return false;
-    if (!terrain_json::ReadNumber(e, "MaxDistance", p, ctx, r.MaxDistance, false)) return false;
+    if (!ctx.Number(e, "MinDistance", p, r.MinDistance, data::Need::Optional)) return false;
+    if (!ctx.Number(e, "MaxDistance", p, r.MaxDistance, data::Need::Optional)) return false;
     if (r.UseMinDistance && r.UseMaxDistance && r.MaxDistance <= r.MinDistance)
         return ctx.Fail(p + "MaxDistance", "must be beyond MinDistance");
     return true;
 }
 
 // Every AllowedPrefabs index of the terrain rules must name a placement entry.
-bool CheckAllowedIndices(const json& doc, size_t count, const Context& ctx) {
+bool CheckAllowedIndices(const json& doc, size_t count, const data::Reader& ctx) {
     auto t = doc.find("terrain");
     if (t == doc.end() || !t->is_object()) return true;  // the terrain reader reports that
     auto rules = t->find("Rules");
@@ -125,14 +122,8 @@ bool CheckAllowedIndices(const json& doc, size_t count, const Context& ctx) {
     return true;
 }
 
-std::optional<json> ReadDocument(const std::string& text, const Context& ctx) {
-    auto doc = terrain_json::ParseDocument(text, ctx);
-    if (!doc) return std::nullopt;
-    if (!doc->is_object()) {
-        ctx.Fail("(document)", "must be an object");
-        return std::nullopt;
-    }
-    return doc;
+bool IsObjectDocument(const json& doc, const data::Reader& ctx) {
+    return doc.is_object() || ctx.Fail("(document)", "not a JSON object");
 }
 
 }  // namespace
@@ -170,12 +161,19 @@ std::shared_ptr<PrefabRule> PlacementEntry::MakeRule(const Ref<GameObject>& tmpl
 std::optional<LevelPlacement> LevelPlacement::Parse(const std::string& text, const std::string& fileName,
                                                     const std::function<bool(const std::string&)>& isScenery,
                                                     std::string* error) {
-    Context ctx{fileName, error};
-    auto doc = ReadDocument(text, ctx);
+    auto doc = data::Reader(fileName, error).Parse(text);
     if (!doc) return std::nullopt;
-    auto it = doc->find("placement");
-    if (it == doc->end() || !it->is_array()) {
-        ctx.Fail("placement", it == doc->end() ? "missing" : "must be an array");
+    return FromDocument(*doc, fileName, isScenery, error);
+}
+
+std::optional<LevelPlacement> LevelPlacement::FromDocument(
+    const json& doc, const std::string& fileName, const std::function<bool(const std::string&)>& isScenery,
+    std::string* error) {
+    data::Reader ctx(fileName, error);
+    if (!IsObjectDocument(doc, ctx)) return std::nullopt;
+    auto it = doc.find("placement");
+    if (it == doc.end() || !it->is_array()) {
+        ctx.Fail("placement", it == doc.end() ? "missing" : "must be an array");
         return std::nullopt;
     }
     if (it->size() > kMaxPlacementRules) {
@@ -202,56 +200,41 @@ std::optional<LevelPlacement> LevelPlacement::Parse(const std::string& text, con
         ctx.Fail("placement", "places no scenery");
         return std::nullopt;
     }
-    if (!CheckAllowedIndices(*doc, out.rules.size(), ctx)) return std::nullopt;
+    if (!CheckAllowedIndices(doc, out.rules.size(), ctx)) return std::nullopt;
     return out;
-}
-
-std::optional<LevelPlacement> LevelPlacement::Load(const std::string& path,
-                                                   const std::function<bool(const std::string&)>& isScenery,
-                                                   std::string* error) {
-    auto text = files::ReadText(path, kMaxLevelFileBytes);
-    if (!text) {
-        if (error) *error = fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
-        return std::nullopt;
-    }
-    return Parse(*text, path, isScenery, error);
 }
 
 std::optional<LevelGround> LevelGround::Parse(const std::string& text, const std::string& fileName,
                                               std::string* error) {
-    Context ctx{fileName, error};
-    auto doc = ReadDocument(text, ctx);
+    auto doc = data::Reader(fileName, error).Parse(text);
     if (!doc) return std::nullopt;
-    auto it = doc->find("ground");
-    if (it == doc->end() || !it->is_object()) {
-        ctx.Fail("ground", it == doc->end() ? "missing" : "must be an object");
+    return FromDocument(*doc, fileName, error);
+}
+
+std::optional<LevelGround> LevelGround::FromDocument(const json& doc, const std::string& fileName,
+                                                     std::string* error) {
+    data::Reader ctx(fileName, error);
+    if (!IsObjectDocument(doc, ctx)) return std::nullopt;
+    auto it = doc.find("ground");
+    if (it == doc.end() || !it->is_object()) {
+        ctx.Fail("ground", it == doc.end() ? "missing" : "must be an object");
         return std::nullopt;
     }
     static const char* const known[] = {"Name", "Friction", "Bounciness"};
-    if (!terrain_json::OnlyKnownKeys(*it, known, "ground.", ctx)) return std::nullopt;
+    if (!ctx.OnlyKnownKeys(*it, known, "ground.")) return std::nullopt;
     LevelGround g;
-    if (!terrain_json::ReadString(*it, "Name", "ground.", ctx, g.name, false)) return std::nullopt;
-    if (!terrain_json::ReadNumber(*it, "Friction", "ground.", ctx, g.friction)) return std::nullopt;
+    if (!ctx.String(*it, "Name", "ground.", g.name, data::Need::Optional)) return std::nullopt;
+    if (!ctx.Number(*it, "Friction", "ground.", g.friction)) return std::nullopt;
     if (g.friction < 0.0f || g.friction > 2.0f) {
         ctx.Fail("ground.Friction", "must be 0 to 2");
         return std::nullopt;
     }
-    if (!terrain_json::ReadNumber(*it, "Bounciness", "ground.", ctx, g.bounciness, false))
-        return std::nullopt;
+    if (!ctx.Number(*it, "Bounciness", "ground.", g.bounciness, data::Need::Optional)) return std::nullopt;
     if (g.bounciness < 0.0f || g.bounciness > 1.0f) {
         ctx.Fail("ground.Bounciness", "must be 0 to 1");
         return std::nullopt;
     }
     return g;
-}
-
-std::optional<LevelGround> LevelGround::Load(const std::string& path, std::string* error) {
-    auto text = files::ReadText(path, kMaxLevelFileBytes);
-    if (!text) {
-        if (error) *error = fmt::format("{}: cannot be read (missing, unreadable or over 4 MiB)", path);
-        return std::nullopt;
-    }
-    return Parse(*text, path, error);
 }
 
 }  // namespace rov

@@ -1,6 +1,7 @@
 #pragma once
 // The placement part of a level data file (assets/levels/levelN.json): which carriers the level
-// sets down along its terrain and how, and the physics material of its ground.
+// sets down along its terrain and how, and the physics material of its ground. The file is read
+// by LevelDefinition (track/level_definition.h); these check their sections of it.
 //
 //   "ground": { "Name": "meadow turf", "Friction": 0.5, "Bounciness": 0 },
 //   "placement": [
@@ -18,6 +19,8 @@
 // and god-mode carriers follow their fixed sequences, everything else stands 350 to 500 apart.
 // A level must place "CoinParent", "FuelParent", "BoostParent", "GodModeParent", "GemParent" and
 // at least one scenery carrier.
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,18 +33,24 @@
 
 namespace rov {
 
+// One "placement" row. Distances in metres along x from the level's start, slopes in degrees of
+// the ground under a copy. The defaults are those of a row that leaves the field out.
 struct PlacementEntry {
-    std::string Template;
-    Vector3 Offset{};
-    float MinRepeatDistance = 0.0f, MaxRepeatDistance = 0.0f;
-    int MinGroupSize = 1, MaxGroupSize = 1;
-    float MinGroupSpacing = 0.0f, MaxGroupSpacing = 0.0f;
-    float MinSlope = 0.0f, MaxSlope = 0.0f;
-    bool MatchGroundAngle = false;
-    bool UseMinDistance = false;
-    float MinDistance = 0.0f;
-    bool UseMaxDistance = false;
-    float MaxDistance = 0.0f;
+    std::string Template;            ///< carrier template name (placement::k*Carrier or a scenery carrier)
+    Vector3 Offset{};                ///< each copy moved by this in its own axes, m
+    float MinRepeatDistance = 0.0f;  ///< coins only: least gap from one group to the next, m
+    float MaxRepeatDistance = 0.0f;  ///< coins only: most gap from one group to the next, m
+    int MinGroupSize = 1;            ///< fewest copies per group
+    int MaxGroupSize = 1;            ///< group sizes are drawn from [min, max) unless equal
+    float MinGroupSpacing = 0.0f;    ///< least x between copies of a group, m
+    float MaxGroupSpacing = 0.0f;    ///< most x between copies of a group, m
+    float MinSlope = 0.0f;           ///< a copy stands only where the ground is at least this steep, degrees
+    float MaxSlope = 0.0f;           ///< ... and at most this steep, degrees
+    bool MatchGroundAngle = false;   ///< a copy leans with the ground
+    bool UseMinDistance = false;     ///< MinDistance applies (the file names it)
+    float MinDistance = 0.0f;        ///< no copy before this x, m
+    bool UseMaxDistance = false;     ///< MaxDistance applies (the file names it)
+    float MaxDistance = 0.0f;        ///< no copy past this x, m
 
     // A fresh rule (with its own location master when one is installed) copying `tmpl`.
     std::shared_ptr<PrefabRule> MakeRule(const Ref<GameObject>& tmpl) const;
@@ -56,9 +65,10 @@ struct LevelPlacement {
     static std::optional<LevelPlacement> Parse(const std::string& text, const std::string& fileName,
                                                const std::function<bool(const std::string&)>& isScenery,
                                                std::string* error);
-    static std::optional<LevelPlacement> Load(const std::string& path,
-                                              const std::function<bool(const std::string&)>& isScenery,
-                                              std::string* error);
+    // The same check on a document already parsed (a whole level file is parsed once).
+    static std::optional<LevelPlacement> FromDocument(
+        const nlohmann::json& doc, const std::string& fileName,
+        const std::function<bool(const std::string&)>& isScenery, std::string* error);
 };
 
 struct LevelGround {
@@ -71,7 +81,8 @@ struct LevelGround {
     // Parses the "ground" object of a level document; none with one line in *error.
     static std::optional<LevelGround> Parse(const std::string& text, const std::string& fileName,
                                             std::string* error);
-    static std::optional<LevelGround> Load(const std::string& path, std::string* error);
+    static std::optional<LevelGround> FromDocument(const nlohmann::json& doc, const std::string& fileName,
+                                                   std::string* error);
 };
 
 namespace placement {

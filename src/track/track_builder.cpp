@@ -50,65 +50,6 @@ std::vector<std::shared_ptr<PrefabRule>> PlacementRules(const LevelPlacement& pl
     return rules;
 }
 
-LevelPlacement FallbackPlacement(int levelID) {
-    const float level = static_cast<float>(std::max(1, levelID));
-    LevelPlacement p;
-    PlacementEntry coins;
-    coins.Template = placement::kCoinCarrier;
-    coins.MinRepeatDistance = 30.0f + 5.0f * level;
-    coins.MaxRepeatDistance = 45.0f + 5.0f * level;
-    coins.MinGroupSize = 4;
-    coins.MaxGroupSize = 8;
-    coins.MinGroupSpacing = coins.MaxGroupSpacing = 1.1f;
-    coins.MinSlope = -28.0f;
-    coins.MaxSlope = 28.0f;
-    coins.UseMinDistance = true;
-    coins.MinDistance = 15.0f;  // not on the starting stretch
-    p.rules.push_back(coins);
-    for (const char* name : {placement::kFuelCarrier, placement::kBoostCarrier, placement::kGodModeCarrier,
-                             placement::kGemCarrier}) {
-        PlacementEntry e;
-        e.Template = name;
-        e.MinSlope = -40.0f;
-        e.MaxSlope = 40.0f;
-        p.rules.push_back(e);
-    }
-    return p;
-}
-
-void AllowFallbackPlacement(Settings& s) {
-    static const char* const kNames[] = {"Coins", "Fuel", "Boost", "GodMode", "Gem"};
-    for (auto& rule : s.Rules) {
-        if (!rule) continue;
-        rule->AllowedPrefabs.clear();
-        for (int i = 0; i < 5; ++i) rule->AllowedPrefabs.push_back({kNames[i], i, true});
-    }
-}
-
-LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s, const CarrierCatalog& carriers) {
-    std::string error;
-    if (levelID >= 1 && levelID <= 5) {
-        if (auto p = LevelPlacement::Load(LevelTerrain::LevelPath(levelID), carriers.isScenery, &error))
-            return std::move(*p);
-    } else {
-        error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
-    }
-    Log::Error("Level placement refused ({}); placing the pickups only", error);
-    AllowFallbackPlacement(s);
-    return FallbackPlacement(levelID);
-}
-
-PhysicsMaterial2DPtr LoadGroundMaterial(int levelID) {
-    std::string error;
-    if (levelID >= 1 && levelID <= 5) {
-        if (auto g = LevelGround::Load(LevelTerrain::LevelPath(levelID), &error)) return g->Material();
-    } else {
-        error = fmt::format("level {} has no level file (levels are 1 to 5)", levelID);
-    }
-    Log::Error("Level ground material refused ({}); the ground uses the default material", error);
-    return nullptr;
-}
-
 void SetGroundMaterial(int levelID, PhysicsMaterial2DPtr material) {
     std::lock_guard<std::mutex> lock(GroundMutex());
     GroundMaterials()[levelID] = std::move(material);
@@ -147,25 +88,18 @@ void ApplyToDisplayer(const Settings& s, TerrainDisplayer& d) {
 
 TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, Transform* parent,
                                   Vector3 origin) {
+    return BuildLevelTrack(LevelDefinition::Load(levelID, carriers.isScenery), carriers, parent, origin);
+}
+
+TerrainDisplayer* BuildLevelTrack(const LevelDefinition& level, const CarrierCatalog& carriers, Transform* parent,
+                                  Vector3 origin) {
     Settings s;
-    std::string error;
-    auto terrain = LevelTerrain::LoadLevel(levelID, &error);
-    const bool fromFile = terrain.has_value();
-    if (!fromFile) {
-        Log::Error("Level terrain refused ({}); using plain gentle ground", error);
-        terrain = LevelTerrain::Fallback(levelID);
-    }
-    terrain->ApplyTo(s);
-    terrain_art::ApplyLook(s, terrain_art::DefaultLookForLevel(levelID));
-    LevelPlacement placement;
-    if (fromFile) {
-        placement = LoadPlacementOrFallback(levelID, s, carriers);
-    } else {
-        // The plain ground knows nothing of the file's placement indices.
-        AllowFallbackPlacement(s);
-        placement = FallbackPlacement(levelID);
-    }
-    SetGroundMaterial(levelID, LoadGroundMaterial(levelID));
+    level.terrain.ApplyTo(s);
+    // The displayer gets rules of its own, so one definition can build the track again.
+    for (auto& rule : s.Rules) rule = std::make_shared<TerrainRule>(*rule);
+    terrain_art::ApplyLook(s, terrain_art::DefaultLookForLevel(level.level));
+    const LevelPlacement& placement = level.placement;
+    SetGroundMaterial(level.level, level.ground ? level.ground->Material() : nullptr);
 
     GameObject* go = GameObject::Create("Terrain", parent);
     go->transform()->localPosition = origin;

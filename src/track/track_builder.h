@@ -10,6 +10,7 @@
 #include "platform/core/core.h"
 #include "terrain/prefab_rule.h"
 #include "terrain/settings.h"
+#include "track/level_definition.h"
 #include "track/placement_data.h"
 #include "track/terrain_displayer.h"
 
@@ -38,27 +39,19 @@ CarrierTemplates BuildCarrierTemplates(Transform* parent, const std::vector<std:
 std::vector<std::shared_ptr<PrefabRule>> PlacementRules(const LevelPlacement& placement,
                                                         const CarrierTemplates& templates);
 
-// The placement a level gets when its file's placement is refused: the five pickups in the
-// order 0 coins, 1 fuel, 2 boost, 3 god mode, 4 gem, coin rows thinning out on later levels.
-LevelPlacement FallbackPlacement(int levelID);
-// Lets every terrain rule of `s` place everything of the fallback placement.
-void AllowFallbackPlacement(Settings& s);
-
-// The level's placement from its file, or FallbackPlacement with one error log line (and then
-// the terrain rules of `s` are opened to it, as the file's indices no longer apply).
-LevelPlacement LoadPlacementOrFallback(int levelID, Settings& s, const CarrierCatalog& carriers);
-// The level's ground material from its file, or none (the physics default) with one error line.
-PhysicsMaterial2DPtr LoadGroundMaterial(int levelID);
 // Makes the ground collider of level `levelID` use `material` (none: the physics default).
 void SetGroundMaterial(int levelID, PhysicsMaterial2DPtr material);
 
 // Copies a generator record into the displayer's own fields (rules, planes, materials).
 void ApplyToDisplayer(const Settings& s, TerrainDisplayer& displayer);
 
-// The whole track of a level: "Terrain" object at `origin` with its displayer set up from
-// assets/levels/level<N>.json (or the fallback ground, with one log line), the level's ground
-// look and material, and the placement rules and carrier templates from `carriers`. Streaming
-// starts with the first frame.
+// The whole track of a level: "Terrain" object at `origin` with its displayer set up from the
+// level's definition, the level's ground look and material, and the placement rules and carrier
+// templates from `carriers`. Streaming starts with the first frame.
+TerrainDisplayer* BuildLevelTrack(const LevelDefinition& level, const CarrierCatalog& carriers,
+                                  Transform* parent = nullptr, Vector3 origin = {0, -5, 0});
+// The same on LevelDefinition::Load(levelID, carriers.isScenery): assets/levels/level<N>.json read
+// once (a refused section falls back with one log line).
 TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, Transform* parent = nullptr,
                                   Vector3 origin = {0, -5, 0});
 

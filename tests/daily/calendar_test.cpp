@@ -310,17 +310,17 @@ TEST(DailyRewardListFile, ShippedListLoadsAndBadFilesNameTheField) {
     };
     const Case cases[] = {
         {"[]", "not a JSON object"},
-        {R"({"rewards": []})", "'rewards' must hold 1 to 31"},
+        {R"({"rewards": []})", "rewards: must hold 1 to 31"},
         {R"({"rewards": [{"unit": "Coins", "reward": 5, "icon": "coins"}], "extra": 1})",
-         "'extra' is not known"},
-        {R"({"rewards": [{"unit": "", "reward": 5, "icon": "coins"}]})", "'rewards[0].unit'"},
+         "extra: unknown field"},
+        {R"({"rewards": [{"unit": "", "reward": 5, "icon": "coins"}]})", "rewards[0].unit: "},
         {R"({"rewards": [{"unit": "Coins", "reward": 5, "icon": "coins"},
                          {"unit": "Gems", "reward": -1, "icon": "gems"}]})",
-         "'rewards[1].reward'"},
-        {R"({"rewards": [{"unit": "Gems", "reward": 2.5, "icon": "gems"}]})", "'rewards[0].reward'"},
-        {R"({"rewards": [{"unit": "Gems", "reward": 2, "icon": "ruby"}]})", "'rewards[0].icon'"},
+         "rewards[1].reward: "},
+        {R"({"rewards": [{"unit": "Gems", "reward": 2.5, "icon": "gems"}]})", "rewards[0].reward: "},
+        {R"({"rewards": [{"unit": "Gems", "reward": 2, "icon": "ruby"}]})", "rewards[0].icon: "},
         {R"({"rewards": [{"unit": "Gems", "reward": 2, "icon": "gems", "colour": 1}]})",
-         "'rewards[0].colour'"},
+         "rewards[0].colour: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -50,43 +50,44 @@ struct BadFile {
 
 TEST(VehicleCatalogFile, BadFilesNameTheField) {
     const BadFile cases[] = {
-        {"seven vehicles", [](nlohmann::json& j) { j["vehicles"].erase(7); }, "vehicles must be a list of 8"},
+        {"seven vehicles", [](nlohmann::json& j) { j["vehicles"].erase(7); },
+         "vehicles: must be a list of 8"},
         {"wheel too big", [](nlohmann::json& j) { j["vehicles"][2]["wheelRadius"] = 0.9; },
-         "vehicles[2].wheelRadius must be between"},
+         "vehicles[2].wheelRadius: must be between"},
         {"missing mass", [](nlohmann::json& j) { j["vehicles"][1].erase("mass"); },
-         "vehicles[1].mass is missing"},
+         "vehicles[1].mass: missing"},
         {"speed range upside down", [](nlohmann::json& j) { j["vehicles"][0]["MINSPEED"] = 9000; },
-         "vehicles[0].MAXSPEED must be above MINSPEED"},
+         "vehicles[0].MAXSPEED: must be above MINSPEED"},
         {"tank range upside down", [](nlohmann::json& j) { j["vehicles"][0]["MIN_FUEL_CAP"] = 500; },
-         "vehicles[0].MAX_FUEL_CAP must be above MIN_FUEL_CAP"},
+         "vehicles[0].MAX_FUEL_CAP: must be above MIN_FUEL_CAP"},
         {"spring too soft for bad luck",
          [](nlohmann::json& j) {
              j["vehicles"][3]["MIN_SUSPENSION"] = 0.6;
              j["vehicles"][3]["MAX_SUSPENSION"] = 20;
          },
-         "vehicles[3].MIN_SUSPENSION is too low"},
+         "vehicles[3].MIN_SUSPENSION: too low"},
         {"no driven wheel",
          [](nlohmann::json& j) {
              j["vehicles"][0]["useFrontMotor"] = false;
              j["vehicles"][0]["useRearMotor"] = false;
          },
-         "vehicles[0].useRearMotor"},
+         "vehicles[0].useRearMotor: one of useFrontMotor and useRearMotor"},
         {"electric exhaust pops", [](nlohmann::json& j) { j["vehicles"][4]["shouldPop"] = true; },
-         "vehicles[4].shouldPop must be false"},
+         "vehicles[4].shouldPop: must be false"},
         {"duplicate tile", [](nlohmann::json& j) { j["vehicles"][6]["id"] = 2; },
-         "vehicles[6].id 2 appears twice"},
+         "vehicles[6].id: 2 appears twice"},
         {"fractional tile", [](nlohmann::json& j) { j["vehicles"][6]["id"] = 2.5; },
-         "vehicles[6].id must be a whole"},
+         "vehicles[6].id: must be a whole"},
         {"bad paint", [](nlohmann::json& j) { j["vehicles"][5]["skins"][1] = "red"; },
-         "vehicles[5].skins holds"},
+         "vehicles[5].skins: holds"},
         {"text for a number", [](nlohmann::json& j) { j["vehicles"][0]["MAXSPEED"] = "fast"; },
-         "vehicles[0].MAXSPEED is missing or not a number"},
+         "vehicles[0].MAXSPEED: must be a number"},
         {"wheels overlapping",
          [](nlohmann::json& j) {
              j["vehicles"][0]["rearWheelX"] = -0.2;
              j["vehicles"][0]["frontWheelX"] = 0.2;
          },
-         "vehicles[0].frontWheelX must leave room"},
+         "vehicles[0].frontWheelX: must leave room"},
         {"not an object", [](nlohmann::json& j) { j = nlohmann::json::array(); }, "not a JSON object"},
     };
     const auto good = nlohmann::json::parse(ShippedText());

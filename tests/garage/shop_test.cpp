@@ -203,10 +203,10 @@ TEST(ShopSettingsFile, GemPacksNameTheirProductsAndAreOptional) {
     const Case cases[] = {
         {"absent: the shipped amounts", base + "}", ""},
         {"six products", withPacks(R"({"product":"f_6","gems":600})"), ""},
-        {"a repeated product", withPacks(R"({"product":"a","gems":6})"), "'gemPacks[5].product' repeats 'a'"},
-        {"a product id with a slash", withPacks(R"({"product":"../x","gems":6})"), "'gemPacks[5].product'"},
-        {"no gems", withPacks(R"({"product":"f","gems":0})"), "'gemPacks[5].gems'"},
-        {"five products", base + R"(,"gemPacks":[{"product":"a","gems":1}]})", "'gemPacks'"},
+        {"a repeated product", withPacks(R"({"product":"a","gems":6})"), "gemPacks[5].product: repeats 'a'"},
+        {"a product id with a slash", withPacks(R"({"product":"../x","gems":6})"), "gemPacks[5].product: "},
+        {"no gems", withPacks(R"({"product":"f","gems":0})"), "gemPacks[5].gems: "},
+        {"five products", base + R"(,"gemPacks":[{"product":"a","gems":1}]})", "gemPacks: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,17 +250,17 @@ TEST(ShopSettingsFile, BadFilesAreRefusedNamingTheFieldAndTheDefaultsApply) {
     const std::string notObject = six("7", R"(,"godWindowGems":1)");
     const std::string badGod = six(R"({"gems":5,"coins":1})", R"(,"godWindowGems":"x")");
     const BadFile cases[] = {
-        {"not JSON", "{ coinPacks", "not a JSON object"},
+        {"not JSON", "{ coinPacks", "(document): not valid JSON"},
         {"a list", "[]", "not a JSON object"},
-        {"no packs", R"({"godWindowGems":1})", "'coinPacks'"},
-        {"five packs", packs5.c_str(), "'coinPacks'"},
-        {"negative gems", negative.c_str(), "'coinPacks[5].gems'"},
-        {"fractional coins", fraction.c_str(), "'coinPacks[5].coins'"},
-        {"coins as text", text.c_str(), "'coinPacks[5].coins'"},
-        {"coins beyond any range", huge.c_str(), "'coinPacks[5].coins'"},
-        {"a pack that is not an object", notObject.c_str(), "'coinPacks[5]'"},
-        {"no god-window price", noGod.c_str(), "'godWindowGems'"},
-        {"god-window price as text", badGod.c_str(), "'godWindowGems'"},
+        {"no packs", R"({"godWindowGems":1})", "coinPacks: "},
+        {"five packs", packs5.c_str(), "coinPacks: "},
+        {"negative gems", negative.c_str(), "coinPacks[5].gems: "},
+        {"fractional coins", fraction.c_str(), "coinPacks[5].coins: "},
+        {"coins as text", text.c_str(), "coinPacks[5].coins: "},
+        {"coins beyond any range", huge.c_str(), "coinPacks[5].coins: "},
+        {"a pack that is not an object", notObject.c_str(), "coinPacks[5]: "},
+        {"no god-window price", noGod.c_str(), "godWindowGems: "},
+        {"god-window price as text", badGod.c_str(), "godWindowGems: "},
     };
     const auto dir = std::filesystem::temp_directory_path() / "rovanta-shop-settings";
     std::filesystem::create_directories(dir);

@@ -156,19 +156,19 @@ TEST_F(OnlineSettingsTest, OtherSectionsAreLeftToTheirOwnReaders) {
 TEST_F(OnlineSettingsTest, BadFilesFallBackToTheBuiltInClockWithOneLineNamingTheField) {
     const std::string good = R"("name":"n","url":"/time","timeFormat":"yyyy-MM-dd'T'HH:mm:ss.ffffffzzz")";
     const std::pair<std::string, const char*> cases[] = {
-        {"not json", "not a JSON object"},
+        {"not json", "(document): not valid JSON"},
         {"[]", "not a JSON object"},
-        {R"({"realclock":{}})", "'realClock'"},
-        {R"({"realClock":"/time"})", "'realClock'"},
-        {"{\"realClock\":{" + good + R"(,"retries":3}})", "'realClock.retries'"},
-        {R"({"realClock":{"url":"/time","timeFormat":"yyyy-MM-dd"}})", "'realClock.name'"},
+        {R"({"realclock":{}})", "realClock: "},
+        {R"({"realClock":"/time"})", "realClock: "},
+        {"{\"realClock\":{" + good + R"(,"retries":3}})", "realClock.retries: "},
+        {R"({"realClock":{"url":"/time","timeFormat":"yyyy-MM-dd"}})", "realClock.name: "},
         {R"({"realClock":{"name":"n","url":"ftp://clock/time","timeFormat":"yyyy-MM-dd"}})",
-         "'realClock.url'"},
-        {R"({"realClock":{"name":"n","url":"/ti me","timeFormat":"yyyy-MM-dd"}})", "'realClock.url'"},
-        {R"({"realClock":{"name":"n","url":"","timeFormat":"yyyy-MM-dd"}})", "'realClock.url'"},
-        {R"({"realClock":{"name":"n","url":7,"timeFormat":"yyyy-MM-dd"}})", "'realClock.url'"},
-        {R"({"realClock":{"name":"n","url":"/time","timeFormat":"HH:mm:ss"}})", "'realClock.timeFormat'"},
-        {R"({"realClock":{"name":"n","url":"/time\u0007","timeFormat":"yyyy-MM-dd"}})", "'realClock.url'"},
+         "realClock.url: "},
+        {R"({"realClock":{"name":"n","url":"/ti me","timeFormat":"yyyy-MM-dd"}})", "realClock.url: "},
+        {R"({"realClock":{"name":"n","url":"","timeFormat":"yyyy-MM-dd"}})", "realClock.url: "},
+        {R"({"realClock":{"name":"n","url":7,"timeFormat":"yyyy-MM-dd"}})", "realClock.url: "},
+        {R"({"realClock":{"name":"n","url":"/time","timeFormat":"HH:mm:ss"}})", "realClock.timeFormat: "},
+        {R"({"realClock":{"name":"n","url":"/time\u0007","timeFormat":"yyyy-MM-dd"}})", "realClock.url: "},
     };
     for (const auto& [text, field] : cases) {
         SCOPED_TRACE(text);

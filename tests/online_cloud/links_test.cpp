@@ -178,12 +178,12 @@ TEST_F(InvitationSettingsTest, ShippedFileHasHttpAddressesAndTheApplicationsPack
 
 TEST_F(InvitationSettingsTest, BadSectionsFallBackWithOneLineNamingTheField) {
     const std::pair<std::string, const char*> cases[] = {
-        {R"("invitationLink":"https://x")", "'invitationLink'"},
-        {R"("invitationLink":{"domain":"https://x"})", "'invitationLink.domain'"},
-        {R"("invitationLink":{"domainUriPrefix":"ftp://x"})", "'invitationLink.domainUriPrefix'"},
-        {R"("invitationLink":{"storePage":7})", "'invitationLink.storePage'"},
-        {R"("invitationLink":{"storePage":"https://s/?id=a b"})", "'invitationLink.storePage'"},
-        {R"("invitationLink":{"packageName":"com/evil"})", "'invitationLink.packageName'"},
+        {R"("invitationLink":"https://x")", "invitationLink: "},
+        {R"("invitationLink":{"domain":"https://x"})", "invitationLink.domain: "},
+        {R"("invitationLink":{"domainUriPrefix":"ftp://x"})", "invitationLink.domainUriPrefix: "},
+        {R"("invitationLink":{"storePage":7})", "invitationLink.storePage: "},
+        {R"("invitationLink":{"storePage":"https://s/?id=a b"})", "invitationLink.storePage: "},
+        {R"("invitationLink":{"packageName":"com/evil"})", "invitationLink.packageName: "},
     };
     const std::string path =
         (std::filesystem::temp_directory_path() / "rovanta-invitation-settings.json").string();

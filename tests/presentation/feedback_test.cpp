@@ -60,7 +60,7 @@ TEST(SoundMix, ABadFileIsRefusedNamingTheField) {
         {"a pitch out of range", "\"clip\": \"Skid\", \"volume\": 0.45",
          "\"clip\": \"Skid\", \"volume\": 0.45, \"pitch\": 9", "level[8].pitch"},
         {"no engine entry", "\"engine\": {\"clip\": \"EngineHum\", \"volume\": 0.35},", "",
-         "engine is missing"},
+         "engine: missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,7 +38,7 @@ TEST(ProfileSettingsTest, RefusalsNameTheFileAndTheField) {
         {R"({"profileDigestSuffix":"abc","vehicleDigestSuffix":"abcde","ownershipArrayText":"x"})",
          "cloudBucket"},
         {R"([1,2])", "not a JSON object"},
-        {R"({"profileDigestSuffix":)", "not a JSON object"},
+        {R"({"profileDigestSuffix":)", "(document): not valid JSON"},
     };
     for (const Case& c : cases) {
         ProfileSettings s;

@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "content/scenery.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "profile/variables_namespace.h"
 #include "terrain/level_terrain.h"
 #include "terrain/terrain_piece.h"
 #include "track/track_builder.h"
@@ -165,6 +167,7 @@ class LevelFileTest : public TrackTest {
     }
     void TearDown() override {
         LevelTerrain::SetLevelsFolder(std::string(ROVANTA_SOURCE_DIR) + "/assets/levels");
+        LevelDefinition::ResetSource();
         PrefabRule::locationMasterFactory = nullptr;
         TrackTest::TearDown();
     }
@@ -200,8 +203,9 @@ TEST_F(LevelFileTest, EachLevelsGroundColliderGetsItsOwnMaterial) {
     for (int level = 1; level <= 5; ++level) {
         SCOPED_TRACE(level);
         std::string error;
-        auto ground = LevelGround::Load(LevelTerrain::LevelPath(level), &error);
-        ASSERT_TRUE(ground) << error;
+        auto def = LevelDefinition::Read(level, content::IsSceneryCarrier, &error);
+        ASSERT_TRUE(def && def->ground) << error;
+        const LevelGround* ground = &*def->ground;
         if (!engine) engine = std::make_unique<Engine>();
         TerrainDisplayer* td = Build(level);
         td->GenerateTerrainBetween(0.0f, 20.0f, TerrainDisplayer::kLead);
@@ -209,10 +213,10 @@ TEST_F(LevelFileTest, EachLevelsGroundColliderGetsItsOwnMaterial) {
         engine.reset();
     }
     // Two levels' materials differ, so a collider taking another level's would show.
-    auto snow = LevelGround::Load(LevelTerrain::LevelPath(3), nullptr);
-    auto rock = LevelGround::Load(LevelTerrain::LevelPath(4), nullptr);
+    auto snow = LevelDefinition::Read(3, content::IsSceneryCarrier, nullptr);
+    auto rock = LevelDefinition::Read(4, content::IsSceneryCarrier, nullptr);
     ASSERT_TRUE(snow && rock);
-    EXPECT_NE(snow->friction, rock->friction);
+    EXPECT_NE(snow->ground->friction, rock->ground->friction);
 }
 
 TEST_F(LevelFileTest, ARefusedGroundFallsBackToTheDefaultMaterial) {
@@ -224,6 +228,76 @@ TEST_F(LevelFileTest, ARefusedGroundFallsBackToTheDefaultMaterial) {
     EXPECT_FLOAT_EQ(TopFriction(td), Physics2D::defaultFriction);
     // The rest of the file still holds: its placement is used.
     EXPECT_GT(td->PrefabRules.size(), 5u);
+}
+
+TEST_F(LevelFileTest, ALevelBuildReadsItsFileOnce) {
+    std::map<std::string, int> reads;
+    LevelDefinition::Source() = [&reads](const std::string& path) {
+        ++reads[path];
+        return files::ReadText(path);
+    };
+    for (int level = 1; level <= VariablesNamespace::NUMBEROFLEVELS; ++level) {
+        SCOPED_TRACE(level);
+        reads.clear();
+        if (!engine) engine = std::make_unique<Engine>();
+        LogCapture log;
+        TerrainDisplayer* td = Build(level);
+        ASSERT_NE(td, nullptr);
+        EXPECT_EQ(log.Count("refused"), 0);
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads.begin()->first, LevelTerrain::LevelPath(level));
+        EXPECT_EQ(reads.begin()->second, 1);
+        engine.reset();
+    }
+}
+
+TEST(LevelDefinitionTest, EveryLevelsFileIsReadWhole) {
+    for (int level = 1; level <= VariablesNamespace::NUMBEROFLEVELS; ++level) {
+        SCOPED_TRACE(level);
+        std::string error;
+        auto def = LevelDefinition::Read(level, content::IsSceneryCarrier, &error);
+        ASSERT_TRUE(def) << error;
+        EXPECT_EQ(def->level, level);
+        EXPECT_EQ(def->terrain.level, level);
+        EXPECT_EQ(def->file, LevelTerrain::LevelPath(level));
+        EXPECT_TRUE(def->terrainFromFile && def->placementFromFile);
+        EXPECT_FALSE(def->terrain.settings.Rules.empty());
+        // Beyond the five pickups, every level places scenery of its own.
+        EXPECT_GT(def->placement.rules.size(), 5u);
+        ASSERT_TRUE(def->ground);
+        EXPECT_GT(def->ground->friction, 0.0f);
+    }
+}
+
+TEST(LevelDefinitionTest, RefusalsNameTheFileAndTheField) {
+    const std::string path = std::string(ROVANTA_SOURCE_DIR) + "/assets/levels/level1.json";
+    auto text = files::ReadText(path);
+    ASSERT_TRUE(text);
+    std::string error;
+    // Level 2's scene must not drive level 1's file.
+    EXPECT_FALSE(LevelDefinition::Parse(*text, path, 2, content::IsSceneryCarrier, &error));
+    EXPECT_EQ(error, path + ": level: is 1, expected 2");
+    json doc = json::parse(*text);
+    doc["ground"]["Friction"] = 9;
+    EXPECT_FALSE(LevelDefinition::Parse(doc.dump(), "level1.json", 1, content::IsSceneryCarrier, &error));
+    EXPECT_EQ(error, "level1.json: ground.Friction: must be 0 to 2");
+    for (int level : {0, VariablesNamespace::NUMBEROFLEVELS + 1}) {
+        EXPECT_FALSE(LevelDefinition::Read(level, content::IsSceneryCarrier, &error));
+        EXPECT_NE(error.find("has no level file"), std::string::npos) << error;
+    }
+}
+
+TEST(LevelDefinitionTest, ANumberWithoutAFileGetsTheFallbackLevel) {
+    LogCapture log;
+    LevelDefinition def =
+        LevelDefinition::Load(VariablesNamespace::NUMBEROFLEVELS + 1, content::IsSceneryCarrier);
+    EXPECT_FALSE(def.terrainFromFile || def.placementFromFile);
+    EXPECT_FALSE(def.ground);
+    ASSERT_EQ(def.terrain.settings.Rules.size(), 1u);
+    ASSERT_EQ(def.placement.rules.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(def.terrain.settings.Rules[0]->Allows(i)) << i;
+    // One line for the terrain and one for the ground; the placement follows the terrain's.
+    EXPECT_EQ(log.Count("has no level file"), 2);
 }
 
 }  // namespace

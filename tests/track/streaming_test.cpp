@@ -263,9 +263,9 @@ TEST_F(LevelTrackTest, EveryLevelPlacesItsPickupsSceneryAndEvent) {
         EXPECT_EQ(log.Count("refused"), 0);
         ASSERT_NE(td->terrainManager, nullptr);
         std::string error;
-        auto placement =
-            LevelPlacement::Load(LevelTerrain::LevelPath(c.level), content::IsSceneryCarrier, &error);
-        ASSERT_TRUE(placement) << error;
+        auto def = LevelDefinition::Read(c.level, content::IsSceneryCarrier, &error);
+        ASSERT_TRUE(def) << error;
+        const LevelPlacement* placement = &def->placement;
         ASSERT_EQ(td->PrefabRules.size(), placement->rules.size());
         for (size_t i = 0; i < placement->rules.size(); ++i)
             EXPECT_EQ(td->PrefabRules[i]->PrefabToClone->name, placement->rules[i].Template) << i;

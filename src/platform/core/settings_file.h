@@ -1,7 +1,8 @@
 #pragma once
 // One installed copy of a data file the game authors. `T` supplies Parse(path, text, out, error),
 // Defaults() and DefaultPath(); a file that cannot be read or is refused leaves the defaults in
-// place with one log line naming the file and the field.
+// place with one log line naming the file and the field. Parse reads the file's fields with
+// data::Reader (platform/core/data_reader.h), so every refusal has the same form.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,8 +14,12 @@ namespace rov {
 
 template <typename T>
 class SettingsFile {
-public:
-    SettingsFile(const char* what, size_t maxBytes) : what_(what), maxBytes_(maxBytes) {}
+  public:
+    enum class Severity { Warning, Error };
+    // `what` names the file in the log line; `fallback` says what the game does instead.
+    SettingsFile(const char* what, size_t maxBytes, const char* fallback = "using the built-in ones",
+                 Severity severity = Severity::Warning)
+        : what_(what), fallback_(fallback), severity_(severity), maxBytes_(maxBytes) {}
 
     // Loads and installs `path`; false when the defaults were installed instead.
     bool Load(const std::string& path) {
@@ -24,9 +29,13 @@ public:
         if (auto text = files::ReadText(path, maxBytes_))
             ok = T::Parse(path, *text, s, error);
         else
-            error = path + ": cannot be read (missing, unreadable or over " + std::to_string(maxBytes_) + " bytes)";
+            error = path + ": cannot be read (missing, unreadable or over " + std::to_string(maxBytes_) +
+                    " bytes)";
         if (!ok) {
-            Log::Warning("{} refused, using the built-in ones: {}", what_, error);
+            if (severity_ == Severity::Error)
+                Log::Error("{} refused: {}; {}", what_, error, fallback_);
+            else
+                Log::Warning("{} refused: {}; {}", what_, error, fallback_);
             s = T::Defaults();
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -45,8 +54,10 @@ public:
         return *current_;
     }
 
-private:
+  private:
     const char* what_;
+    const char* fallback_;
+    Severity severity_;
     size_t maxBytes_;
     std::mutex mutex_;
     std::optional<T> current_;
