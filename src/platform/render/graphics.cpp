@@ -257,6 +257,11 @@ int Graphics::height() const {
 }
 
 void Graphics::Clear(Color c) {
+    Interrupt();
+    RawClear(c);
+}
+
+void Graphics::RawClear(Color c) {
     SDL_Color s = ToSDLColor(c);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     // A clear ignores the clip on some backends and not on others: always clear everything.
@@ -268,6 +273,7 @@ void Graphics::Clear(Color c) {
 
 void Graphics::FillRect(const Rect& r, Color c) {
     if (clipEmpty_ || r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    Interrupt();
     SDL_Color s = ToSDLColor(c);
     SDL_SetRenderDrawBlendMode(renderer_, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
@@ -302,6 +308,7 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float thickness) {
 void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint,
                            float rotationDeg, std::optional<Vector2> pivot, bool flipX, bool flipY) {
     if (clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0 || !t.Ready()) return;
+    Interrupt();
     SDL_Color c = ToSDLColor(tint);
     if (rotationDeg == 0.0f) {
         SDL_SetTextureColorMod(t.handle, c.r, c.g, c.b);
@@ -348,6 +355,7 @@ void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>&
                             const std::vector<int>& indices) {
     if (clipEmpty_ || vertices.empty() || indices.size() < 3) return;
     if (texture && !texture->Ready()) return;
+    Interrupt();
     const int n = static_cast<int>(vertices.size());
     for (int i : indices)
         if (i < 0 || i >= n) {
@@ -377,6 +385,7 @@ void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>&
 void Graphics::DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (clipEmpty_ || vertexCount <= 0 || indexCount < 3) return;
+    Interrupt();
     SDL_Texture* h = nullptr;
     if (texture) {
         if (!texture->Ready()) return;
@@ -467,6 +476,146 @@ TextureRef Graphics::CreateTexture(SDL_Surface* surface, const std::string& name
     t->owner = renderer_;
     LiveTextures().insert(t.get());
     return t;
+}
+
+}  // namespace rov
+
+namespace rov {
+
+// ---- frame cache -----------------------------------------------------------------------------
+
+void Graphics::SetFrameCacheEnabled(bool on) {
+    cacheEnabled_ = on;
+    if (!on) DropFrameCache();
+}
+
+void Graphics::DropFrameCache() {
+    if (cacheTexture_) SDL_DestroyTexture(cacheTexture_);
+    cacheTexture_ = nullptr;
+    cacheW_ = cacheH_ = 0;
+    cacheIndex_ = -1;
+    prevKeys_.clear();
+    prevStart_ = 0;
+}
+
+void Graphics::BeginFrame(Color clear) {
+    keys_.clear();
+    pending_.clear();
+    hit_ = -1;
+    cachedItems_ = 0;
+    clearColor_ = clear;
+    deferring_ = false;
+    tracking_ = cacheEnabled_;
+    if (!tracking_) {
+        RawClear(clear);
+        return;
+    }
+    DrawKey k;
+    k.Put(width());
+    k.Put(height());
+    k.Put(ToSDLColor(clear));
+    chain_ = k.value;
+    if (chain_ == prevStart_) {
+        deferring_ = true;  // the clear waits with the items that follow it
+    } else {
+        cacheIndex_ = -1;
+        prevKeys_.clear();
+        RawClear(clear);
+    }
+    prevStart_ = chain_;
+}
+
+bool Graphics::TrackDraw(uint64_t key, DeferredDrawer* drawer, int item) {
+    if (!tracking_) return true;
+    DrawKey k;
+    k.Put(chain_);
+    k.Put(key);
+    chain_ = k.value;
+    const int i = static_cast<int>(keys_.size());
+    keys_.push_back(chain_);
+    if (!deferring_) return true;
+    if (i < static_cast<int>(prevKeys_.size()) && prevKeys_[i] == chain_) {
+        pending_.push_back({drawer, item});
+        if (i == cacheIndex_ && chain_ == cacheKey_) hit_ = i;
+        return false;
+    }
+    ResolveDeferred(false);
+    return true;
+}
+
+void Graphics::EndFrame() {
+    if (deferring_) ResolveDeferred(false);
+    tracking_ = false;
+    prevKeys_.swap(keys_);
+    lastCachedItems_ = cachedItems_;
+}
+
+bool Graphics::EnsureCacheTexture(int w, int h) {
+    if (cacheTexture_ && cacheW_ == w && cacheH_ == h) return true;
+    if (cacheTexture_) SDL_DestroyTexture(cacheTexture_);
+    cacheTexture_ = nullptr;
+    cacheIndex_ = -1;
+    if (w <= 0 || h <= 0 || !renderer_) return false;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (!software_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0)
+        format = info.texture_formats[0];
+    cacheTexture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!cacheTexture_) {
+        // No target textures here: draw every frame, as without the cache.
+        Log::Warning("graphics: no frame cache ({}); every frame is drawn", SDL_GetError());
+        cacheEnabled_ = false;
+        return false;
+    }
+    SDL_SetTextureBlendMode(cacheTexture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(cacheTexture_, SDL_ScaleModeNearest);
+    cacheW_ = w;
+    cacheH_ = h;
+    return true;
+}
+
+void Graphics::CopyCache() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, cacheTexture_, nullptr, nullptr);
+    ++drawCalls_;
+}
+
+// The pending items all match the last frame. Puts the frame as it stands after them on the
+// output: from the cache when it holds exactly them; else the cache is brought up to them (from
+// what it holds, or from the clear) and copied. Then the frame goes on live.
+void Graphics::ResolveDeferred(bool stopTracking) {
+    deferring_ = false;
+    if (stopTracking) tracking_ = false;
+    const int n = static_cast<int>(pending_.size());
+    const std::optional<Rect> clip = clip_;
+    const int w = width(), h = height();
+    auto replay = [&](int from) {
+        for (int i = from; i < n; ++i) pending_[i].drawer->DrawDeferred(*this, pending_[i].item);
+    };
+    if (hit_ >= 0 && hit_ == n - 1) {
+        CopyCache();
+        cachedItems_ = n;
+    } else if (n > 0 && EnsureCacheTexture(w, h) && SDL_SetRenderTarget(renderer_, cacheTexture_) == 0) {
+        SetClip(clip_);  // a new target starts unclipped in SDL
+        int from = 0;
+        if (hit_ >= 0 && hit_ == cacheIndex_) {
+            from = hit_ + 1;
+            cachedItems_ = from;
+        } else {
+            RawClear(clearColor_);
+        }
+        replay(from);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SetClip(clip_);
+        CopyCache();
+        cacheIndex_ = n - 1;
+        cacheKey_ = keys_[static_cast<size_t>(n - 1)];
+    } else {
+        RawClear(clearColor_);
+        replay(0);
+    }
+    pending_.clear();
+    SetClip(clip);
 }
 
 }  // namespace rov

@@ -4,6 +4,8 @@
 // SDL's renderer directly.
 #include <SDL2/SDL.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +60,34 @@ struct Sprite {
 };
 using SpriteRef = std::shared_ptr<Sprite>;
 
+// A running 64-bit hash of everything that decides how one drawn item looks (FNV-1a).
+struct DrawKey {
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Put(const T& v) {
+        Add(&v, sizeof v);
+    }
+    void Put(const std::string& s) {
+        Put(s.size());
+        Add(s.data(), s.size());
+    }
+};
+
+class Graphics;
+// Something whose tracked items the frame cache may hold back and draw later in the same frame
+// (see Graphics::TrackDraw). `item` is the drawer's own index, valid until its next draw.
+class DeferredDrawer {
+  public:
+    virtual void DrawDeferred(Graphics& g, int item) = 0;
+
+  protected:
+    ~DeferredDrawer() = default;
+};
+
 struct Vertex2D {
     Vector2 position;  // screen pixels
     Color color;
@@ -74,6 +104,25 @@ class Graphics {
     int height() const;
 
     void Clear(Color c);
+
+    // The frame cache. A frame is the clear followed by a chain of tracked items (UI graphics,
+    // each with a key that changes whenever its pixels would). The frame as it stood after the
+    // longest leading run of items that did not change since the last frame is kept in a target
+    // texture of the output's size; a later frame whose chain starts with the same keys copies
+    // that texture instead of drawing those items again, and draws only the rest. Everything
+    // else (the world, layers that draw without tracking) interrupts it: from the first
+    // untracked draw on, the frame is drawn live. The copy is opaque (it starts from the clear),
+    // so a cached frame has the same pixels as a drawn one.
+    void BeginFrame(Color clear);
+    // Before drawing one tracked item: true = draw it now; false = the cache holds it back (it
+    // may be drawn later in this frame through drawer->DrawDeferred, or come from the copy).
+    bool TrackDraw(uint64_t key, DeferredDrawer* drawer, int item);
+    void EndFrame();
+    void SetFrameCacheEnabled(bool on);
+    // Frees the cache's texture (before the SDL renderer goes).
+    void DropFrameCache();
+    // Tracked items that came from the cached copy in the last frame (benchmarks, tests).
+    int cachedItems() const { return lastCachedItems_; }
     void FillRect(const Rect& r, Color c);
     void DrawRectOutline(const Rect& r, Color c, float thickness);
     // A line of the given thickness in pixels (a quad, so it can be thick and slanted).
@@ -117,6 +166,29 @@ class Graphics {
     std::vector<SDL_Vertex> scratch_;
     std::vector<int> scratchIndices_;
     std::vector<SDL_Vertex> cutScratch_;
+
+    // Frame cache state (see BeginFrame).
+    struct Pending {
+        DeferredDrawer* drawer;
+        int item;
+    };
+    void RawClear(Color c);
+    void Interrupt() {
+        if (deferring_) ResolveDeferred(true);
+    }
+    void ResolveDeferred(bool stopTracking);
+    bool EnsureCacheTexture(int w, int h);
+    void CopyCache();
+    bool cacheEnabled_ = true;
+    bool tracking_ = false;
+    bool deferring_ = false;
+    Color clearColor_;
+    uint64_t chain_ = 0, prevStart_ = 0, cacheKey_ = 0;
+    int cacheIndex_ = -1, hit_ = -1, cacheW_ = 0, cacheH_ = 0;
+    int cachedItems_ = 0, lastCachedItems_ = 0;
+    std::vector<uint64_t> keys_, prevKeys_;
+    std::vector<Pending> pending_;
+    SDL_Texture* cacheTexture_ = nullptr;
 };
 
 // Cuts textured triangles along integer UV lines so each piece lies inside one tile, with its

@@ -29,6 +29,32 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 
 }  // namespace
 
+bool Image::AppendDrawKey(DrawKey& k) const {
+    k.Put(color);
+    k.Put(tint);
+    k.Put(sprite.get());
+    if (sprite) {
+        const Texture* t = sprite->texture.get();
+        k.Put(t);
+        if (t) {
+            k.Put(t->handle);  // a lazy picture changes once, when it is painted
+            k.Put(t->width);
+            k.Put(t->height);
+        }
+        k.Put(sprite->region);
+    }
+    k.Put(type);
+    k.Put(preserveAspect);
+    k.Put(fillMethod);
+    k.Put(fillOrigin);
+    k.Put(fillAmount);
+    k.Put(fillClockwise);
+    k.Put(cornerRadius);
+    k.Put(sliceBorder);
+    k.Put(sliceScale);
+    return true;
+}
+
 void Image::Draw(UIDrawContext& ctx) {
     Graphics& g = ctx.g;
     Color c = drawColor(ctx.alpha);
