@@ -3,6 +3,7 @@
 // virtual display with Mesa's software GL pinned to one core (a machine without a GPU); the
 // clear+present row is the floor of that set-up. Goal: >= 55 fps for the level and the garage at
 // 1280x720.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "bench_scenes.h"
@@ -21,7 +22,8 @@ void BM_WindowFrame(benchmark::State& state) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(d.renderer->sdl(), &info);
     state.SetLabel(info.name ? info.name : "?");
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["software"] = d.renderer->software() ? 1 : 0;
 }
 BENCHMARK(BM_WindowFrame)

@@ -28,8 +28,9 @@ struct CacheFixture {
         plain.g().SetFrameCacheEnabled(false);
         canvas = ui::CreateCanvas("Canvas");
         canvas->referenceResolution = {160, 90};
-        backdrop = ui::MakeStretched(canvas->transform(), "Backdrop")->gameObject()->AddComponent<Image>(
-            Color(0.9f, 0.8f, 0.2f, 0.7f));
+        backdrop = ui::MakeStretched(canvas->transform(), "Backdrop")
+                       ->gameObject()
+                       ->AddComponent<Image>(Color(0.9f, 0.8f, 0.2f, 0.7f));
         RectTransform* panel = ui::MakeStretched(canvas->transform(), "Panel", 10, 10, 60, 20);
         panel->gameObject()->AddComponent<RectMask>();
         auto* rounded = panel->gameObject()->AddComponent<Image>(Color(0.1f, 0.6f, 0.3f, 0.8f));
@@ -37,7 +38,8 @@ struct CacheFixture {
         label = ui::MakeStretched(panel->transform(), "Label", 4, 4, 4, 4)
                     ->gameObject()
                     ->AddComponent<Text>("Static text", 14, Color::white(), TextAnchor::MiddleLeft);
-        RectTransform* badgeRect = ui::CreateUIObject("Badge", canvas->transform())->GetComponent<RectTransform>();
+        RectTransform* badgeRect =
+            ui::CreateUIObject("Badge", canvas->transform())->GetComponent<RectTransform>();
         badgeRect->Place({0, 0}, {120, 20}, {30, 30});
         badge = badgeRect->gameObject()->AddComponent<Image>(Color(1, 0, 0, 0.5f));
         mover = ui::CreateUIObject("Mover", panel->transform())->GetComponent<RectTransform>();
@@ -81,8 +83,14 @@ TEST(FrameCache, CachedFramesMatchDrawnFramesThroughEveryKindOfChange) {
         {"text changed", [&] { f.label->text = "Other text"; }},
         {"colour of the badge", [&] { f.badge->color = Color(0, 1, 0, 0.5f); }},
         {"tint of the backdrop (the first item)", [&] { f.backdrop->tint = Color(0.5f, 0.5f, 0.5f, 1); }},
-        {"moved inside the mask", [&] { f.mover->anchoredPosition = {40, 8}; }},
-        {"moved half out of the mask", [&] { f.mover->anchoredPosition = {90, 8}; }},
+        {"moved inside the mask",
+         [&] {
+             f.mover->anchoredPosition = {40, 8};
+         }},
+        {"moved half out of the mask",
+         [&] {
+             f.mover->anchoredPosition = {90, 8};
+         }},
         {"hidden", [&] { f.mover->gameObject()->SetActive(false); }},
         {"shown again", [&] { f.mover->gameObject()->SetActive(true); }},
         {"disabled graphic", [&] { f.badge->SetEnabled(false); }},
@@ -108,8 +116,9 @@ TEST(FrameCache, AWorldDrawnUnderTheCanvasIsNeverTakenFromTheCache) {
     CacheFixture f;
     for (int i = 0; i < 4; ++i) {
         // A world drawn before the canvas, moving: nothing may come from the copy.
-        f.Frame("world frame " + std::to_string(i),
-                [i](Graphics& g) { g.FillRect({float(5 * i), 30, 40, 30}, Color(1, 1, 1, 1)); });
+        f.Frame("world frame " + std::to_string(i), [i](Graphics& g) {
+            g.FillRect({float(5 * i), 30, 40, 30}, Color(1, 1, 1, 1));
+        });
         EXPECT_EQ(f.cached.g().cachedItems(), 0);
     }
     f.Frame("no world");
