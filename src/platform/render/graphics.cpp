@@ -560,6 +560,15 @@ bool Graphics::TrackDraw(uint64_t key, DeferredDrawer* drawer, int item) {
     return true;
 }
 
+void Graphics::FlushDeferredOf(const DeferredDrawer* drawer) {
+    if (!deferring_) return;
+    for (const Pending& p : pending_)
+        if (p.drawer == drawer) {
+            ResolveDeferred(false);
+            return;
+        }
+}
+
 void Graphics::EndFrame() {
     if (deferring_) ResolveDeferred(false);
     tracking_ = false;

@@ -135,12 +135,17 @@ class Graphics {
     // that texture instead of drawing those items again, and draws only the rest. Everything
     // else (the world, layers that draw without tracking) interrupts it: from the first
     // untracked draw on, the frame is drawn live. The copy is opaque (it starts from the clear),
-    // so a cached frame has the same pixels as a drawn one.
+    // so a cached frame has the same pixels as a drawn one. A held-back item is drawn later from
+    // its drawer's state at that time: nothing may change what is drawn between BeginFrame and
+    // EndFrame (the renderer runs no game code in between).
     void BeginFrame(Color clear);
     // Before drawing one tracked item: true = draw it now; false = the cache holds it back (it
     // may be drawn later in this frame through drawer->DrawDeferred, or come from the copy).
     bool TrackDraw(uint64_t key, DeferredDrawer* drawer, int item);
     void EndFrame();
+    // A drawer about to reuse its item numbers (it draws a second time in one frame) first has
+    // what the cache holds back of it drawn, so no held-back number points at a new item.
+    void FlushDeferredOf(const DeferredDrawer* drawer);
     void SetFrameCacheEnabled(bool on);
     // Frees the cache's texture (before the SDL renderer goes).
     void DropFrameCache();

@@ -346,6 +346,7 @@ void Canvas::DrawScreen(Graphics& g) {
     if (!isRootCanvas()) return;
     SetScreenSize(g.width(), g.height());
     scratch_ = Walk(true);
+    g.FlushDeferredOf(this);  // item numbers start again below
     items_.clear();
     const std::optional<Rect> outerClip = g.clip();
     for (const UINode& node : scratch_) {
