@@ -7,16 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 
-#include "content/scenes.h"
-#include "driving/car_controller.h"
-#include "driving/drive_bot.h"
-#include "platform/core/core.h"
+#include "bench_level.h"
 #include "platform/physics/physics.h"
-#include "platform/ui/canvas.h"
 
 // ---- counting allocator ------------------------------------------------------------------------
 namespace {
@@ -54,55 +49,13 @@ using namespace rov;
 
 namespace {
 
-struct Level {
-    std::string dir;
-    Engine engine;
-    bool gas = false;
-    Level(int level, int vehicle) {
-        dir = (std::filesystem::temp_directory_path() /
-               ("rovanta-bench-budget-" + std::to_string(level) + "-" + std::to_string(vehicle)))
-                  .string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Application::persistentDataPath = dir;
-        Prefs::Open(dir + "/prefs.json");
-        Random::InitState(5);
-        Canvas::SetScreenSize(1280, 720);
-        SceneManager::ClearRegistry();
-        content::RegisterScenes();
-        content::LaunchOptions launch;
-        launch.play = content::Play{level, vehicle, 1};
-        content::StartFirstScene(launch);
-        for (int i = 0; i < 60; ++i) engine.Tick(0.02);
-        if (CarController* car = CarController::instance.get())
-            if (!car->isGod)
-                if (auto* bridge = FindObjectOfType<GetCarController>()) bridge->ToggleGod();
-        // Get going: terrain streams, pickups pool, the HUD settles.
-        for (int i = 0; i < 600; ++i) Frame();
-    }
-    ~Level() {
-        SceneManager::ClearRegistry();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-    void Frame() {
-        Pedals();
-        engine.Tick(0.02);  // one frame of exactly one fixed step
-    }
-    // The bot's decision, outside the timed frame (it casts rays of its own).
-    void Pedals() {
-        if (CarController* car = CarController::instance.get()) {
-            DrivePedals p = DecideDrive(*car, gas);
-            if (p.gas != gas) {
-                if (p.gas)
-                    car->IsDriving();
-                else {
-                    car->StopDriving();
-                    car->IsNeutral();
-                }
-                gas = p.gas;
-            }
-        }
+// A level in god mode, driven by the bot until terrain streams, pickups pool and the HUD settles.
+struct Level : bench::BenchLevel {
+    Level(int level, int vehicle)
+        : BenchLevel(level, vehicle, "budget-" + std::to_string(level) + "-" + std::to_string(vehicle)) {
+        Ticks(60, 0.02);
+        God();
+        for (int i = 0; i < 600; ++i) BotFrame();
     }
 };
 

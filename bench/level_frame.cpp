@@ -4,44 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <filesystem>
-
-#include "content/level_scene.h"
-#include "content/scenes.h"
-#include "driving/car_controller.h"
-#include "platform/core/core.h"
+#include "bench_level.h"
 #include "platform/physics/physics.h"
-#include "platform/ui/canvas.h"
 
 using namespace rov;
 
 namespace {
 
-struct LevelWorld {
-    std::string dir = (std::filesystem::temp_directory_path() / "rovanta-bench-level").string();
-    Engine engine;
-    LevelWorld() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Application::persistentDataPath = dir;
-        Prefs::Open(dir + "/prefs.json");
-        Random::InitState(5);
-        Canvas::SetScreenSize(1280, 720);
-        content::RegisterScenes();
-        content::LaunchOptions launch;
-        launch.play = content::Play{1, 1, 1};
-        content::StartFirstScene(launch);
-        // Let the car land and get going.
-        for (int i = 0; i < 120; ++i) engine.Tick(1.0 / 60);
-    }
-    ~LevelWorld() {
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-    // Keeps the car driving so the frame has a moving car, streaming terrain and live contacts.
-    void Throttle() {
-        if (auto* bridge = FindObjectOfType<GetCarController>()) bridge->Drive();
-    }
+// Level 1 with vehicle 1 after the car has landed and got going.
+struct LevelWorld : bench::BenchLevel {
+    LevelWorld() : BenchLevel(1, 1, "level") { Ticks(120, 1.0 / 60); }
 };
 
 void BM_LevelFrame(benchmark::State& state) {

@@ -69,7 +69,8 @@ TextureRef Fonts::RenderText(const std::string& text, bool bold, int pixelSize, 
     if (text.empty()) return nullptr;
     pixelSize = ClampSize(pixelSize);
     wrapWidth = std::max(wrapWidth, 0);
-    SDL_Color c = ToSDLColor(color.WithAlpha(1));
+    const Color8 c8 = ToColor8(color.WithAlpha(1));
+    const SDL_Color c{c8.r, c8.g, c8.b, c8.a};
     std::string key = fmt::format("{}|{}|{:02x}{:02x}{:02x}|{}|{}", bold ? 1 : 0, pixelSize, c.r, c.g, c.b,
                                   wrapWidth, text);
     if (auto it = index_.find(key); it != index_.end()) {
@@ -98,13 +99,13 @@ TextureRef Fonts::RenderText(const std::string& text, bool bold, int pixelSize, 
     return t;
 }
 
-SDL_Point Fonts::MeasureText(const std::string& text, bool bold, int pixelSize, int wrapWidth) {
+PixelPoint Fonts::MeasureText(const std::string& text, bool bold, int pixelSize, int wrapWidth) {
     if (text.empty()) return {0, LineHeight(bold, pixelSize)};
     if (wrapWidth > 0 || text.find('\n') != std::string::npos) {
         // Wrapping is SDL_ttf's own; measuring its result keeps layout and drawing in agreement,
         // and the texture is then already cached for the draw.
         TextureRef t = RenderText(text, bold, pixelSize, Color::white(), wrapWidth);
-        return t ? SDL_Point{t->width, t->height} : SDL_Point{0, 0};
+        return t ? PixelPoint{t->width, t->height} : PixelPoint{0, 0};
     }
     TTF_Font* font = Font(bold, pixelSize);
     if (!font) return {0, 0};

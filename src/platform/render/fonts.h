@@ -34,7 +34,7 @@ class Fonts {
     // with wrapWidth > 0, at word boundaries to fit that many pixels.
     TextureRef RenderText(const std::string& text, bool bold, int pixelSize, Color color, int wrapWidth = 0);
     // Pixel size of the rendered text (what RenderText's texture would measure).
-    SDL_Point MeasureText(const std::string& text, bool bold, int pixelSize, int wrapWidth = 0);
+    PixelPoint MeasureText(const std::string& text, bool bold, int pixelSize, int wrapWidth = 0);
     int LineHeight(bool bold, int pixelSize);
     // Draws with the top left at `topLeft`; the colour's alpha fades the text.
     void Draw(Graphics& g, const std::string& text, bool bold, int pixelSize, Color color, Vector2 topLeft,

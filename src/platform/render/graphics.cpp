@@ -1,5 +1,9 @@
 #include "platform/render/graphics.h"
 
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+
 #include <array>
 #include <cmath>
 #include <unordered_set>
@@ -19,6 +23,17 @@ inline uint32_t ToARGB(uint32_t rgba) {
     return (rgba >> 8) | (rgba << 24);
 }
 
+// The engine's pixel types are laid out as SDL's, so they pass to SDL as they are.
+static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, w) == offsetof(SDL_Rect, w));
+static_assert(sizeof(Color8) == sizeof(SDL_Color) && offsetof(Color8, a) == offsetof(SDL_Color, a));
+static_assert(sizeof(RawVertex) == sizeof(SDL_Vertex) &&
+              offsetof(RawVertex, color) == offsetof(SDL_Vertex, color) &&
+              offsetof(RawVertex, tex_coord) == offsetof(SDL_Vertex, tex_coord));
+
+const SDL_Rect* AsSDL(const PixelRect* r) {
+    return reinterpret_cast<const SDL_Rect*>(r);
+}
+
 SDL_FRect ToFRect(const Rect& r) {
     return SDL_FRect{r.x, r.y, r.width, r.height};
 }
@@ -29,7 +44,7 @@ struct CutVertex {
     float axis(int i) const { return i == 0 ? u : v; }
 };
 
-CutVertex FromSDL(const SDL_Vertex& s) {
+CutVertex FromSDL(const RawVertex& s) {
     return {s.position.x,     s.position.y,     s.tex_coord.x,    s.tex_coord.y,
             float(s.color.r), float(s.color.g), float(s.color.b), float(s.color.a)};
 }
@@ -80,7 +95,7 @@ void SplitPoly(const Poly& in, int axis, float k, Poly& below, Poly& above) {
 
 constexpr int kMaxTilesPerAxis = 1024;
 
-void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Vertex>& outV,
+void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<RawVertex>& outV,
               std::vector<int>& outI) {
     if (poly.size() < 3) return;
     float area = 0;
@@ -118,7 +133,7 @@ void EmitCell(const Poly& poly, int iu, int iv, bool repeat, std::vector<SDL_Ver
     int base = static_cast<int>(outV.size());
     for (const auto& p : *src) {
         auto c8 = [](float v) { return static_cast<Uint8>(Mathf::Clamp(v + 0.5f, 0.0f, 255.0f)); };
-        SDL_Vertex s;
+        RawVertex s;
         s.position = {p.x, p.y};
         s.color = {c8(p.r), c8(p.g), c8(p.b), c8(p.a)};
         auto map = [repeat](float t, int cell) {
@@ -217,8 +232,8 @@ void Texture::ReleaseAllOf(SDL_Renderer* renderer) {
     }
 }
 
-void SplitIntoTextureTiles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
-                           std::vector<SDL_Vertex>& outVertices, std::vector<int>& outIndices, bool repeat) {
+void SplitIntoTextureTiles(const RawVertex* vertices, int vertexCount, const int* indices, int indexCount,
+                           std::vector<RawVertex>& outVertices, std::vector<int>& outIndices, bool repeat) {
     Poly tri(3), a, b, c, d;
     for (int t = 0; t + 2 < indexCount; t += 3) {
         bool ok = true;
@@ -257,7 +272,12 @@ int Graphics::height() const {
 }
 
 void Graphics::Clear(Color c) {
-    SDL_Color s = ToSDLColor(c);
+    Interrupt();
+    RawClear(c);
+}
+
+void Graphics::RawClear(Color c) {
+    Color8 s = ToColor8(c);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     // A clear ignores the clip on some backends and not on others: always clear everything.
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -268,7 +288,8 @@ void Graphics::Clear(Color c) {
 
 void Graphics::FillRect(const Rect& r, Color c) {
     if (clipEmpty_ || r.width <= 0 || r.height <= 0 || c.a <= 0) return;
-    SDL_Color s = ToSDLColor(c);
+    Interrupt();
+    Color8 s = ToColor8(c);
     SDL_SetRenderDrawBlendMode(renderer_, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     SDL_FRect f = ToFRect(r);
@@ -290,19 +311,20 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float thickness) {
     float len = d.magnitude();
     if (len < 1e-4f || thickness <= 0) return;
     Vector2 n = Vector2{-d.y, d.x} * (thickness * 0.5f / len);
-    SDL_Color s = ToSDLColor(c);
-    SDL_Vertex v[4] = {{{a.x + n.x, a.y + n.y}, s, {0, 0}},
-                       {{b.x + n.x, b.y + n.y}, s, {0, 0}},
-                       {{b.x - n.x, b.y - n.y}, s, {0, 0}},
-                       {{a.x - n.x, a.y - n.y}, s, {0, 0}}};
+    Color8 s = ToColor8(c);
+    RawVertex v[4] = {{{a.x + n.x, a.y + n.y}, s, {0, 0}},
+                      {{b.x + n.x, b.y + n.y}, s, {0, 0}},
+                      {{b.x - n.x, b.y - n.y}, s, {0, 0}},
+                      {{a.x - n.x, a.y - n.y}, s, {0, 0}}};
     const int idx[6] = {0, 1, 2, 2, 3, 0};
     DrawGeometryRaw(nullptr, v, 4, idx, 6);
 }
 
-void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& dst, Color tint,
+void Graphics::DrawTexture(const Texture& t, const PixelRect* src, const Rect& dst, Color tint,
                            float rotationDeg, std::optional<Vector2> pivot, bool flipX, bool flipY) {
     if (clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0 || !t.Ready()) return;
-    SDL_Color c = ToSDLColor(tint);
+    Interrupt();
+    Color8 c = ToColor8(tint);
     if (rotationDeg == 0.0f) {
         SDL_SetTextureColorMod(t.handle, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t.handle, c.a);
@@ -315,16 +337,16 @@ void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& ds
         SDL_FRect f = ToFRect(dst);
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         if (flip)
-            SDL_RenderCopyExF(renderer_, t.handle, src, &f, 0.0, nullptr,
+            SDL_RenderCopyExF(renderer_, t.handle, AsSDL(src), &f, 0.0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
         else
-            SDL_RenderCopyF(renderer_, t.handle, src, &f);
+            SDL_RenderCopyF(renderer_, t.handle, AsSDL(src), &f);
         ++drawCalls_;
         return;
     }
     // Rotated: a textured quad. The software backend would otherwise build a rotated copy of
     // the texture on every call.
-    SDL_Rect s = src ? *src : SDL_Rect{0, 0, t.width, t.height};
+    PixelRect s = src ? *src : PixelRect{0, 0, t.width, t.height};
     float tw = float(std::max(t.width, 1)), th = float(std::max(t.height, 1));
     float u0 = s.x / tw, u1 = (s.x + s.w) / tw, v0 = s.y / th, v1 = (s.y + s.h) / th;
     if (flipX) std::swap(u0, u1);
@@ -334,12 +356,12 @@ void Graphics::DrawTexture(const Texture& t, const SDL_Rect* src, const Rect& ds
     float rad = rotationDeg * Mathf::Deg2Rad, cs = std::cos(rad), sn = std::sin(rad);
     auto place = [&](float lx, float ly) {  // clockwise on screen (y down)
         float x = lx - p.x, y = ly - p.y;
-        return SDL_FPoint{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs};
+        return FloatPoint{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs};
     };
-    SDL_Vertex v[4] = {{place(0, 0), c, {u0, v0}},
-                       {place(dst.width, 0), c, {u1, v0}},
-                       {place(dst.width, dst.height), c, {u1, v1}},
-                       {place(0, dst.height), c, {u0, v1}}};
+    RawVertex v[4] = {{place(0, 0), c, {u0, v0}},
+                      {place(dst.width, 0), c, {u1, v0}},
+                      {place(dst.width, dst.height), c, {u1, v1}},
+                      {place(0, dst.height), c, {u0, v1}}};
     const int idx[6] = {0, 1, 2, 2, 3, 0};
     DrawGeometryRaw(&t, v, 4, idx, 6);
 }
@@ -348,6 +370,7 @@ void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>&
                             const std::vector<int>& indices) {
     if (clipEmpty_ || vertices.empty() || indices.size() < 3) return;
     if (texture && !texture->Ready()) return;
+    Interrupt();
     const int n = static_cast<int>(vertices.size());
     for (int i : indices)
         if (i < 0 || i >= n) {
@@ -358,7 +381,7 @@ void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>&
     bool wraps = false;
     for (size_t i = 0; i < vertices.size(); ++i) {
         const auto& v = vertices[i];
-        scratch_[i] = SDL_Vertex{{v.position.x, v.position.y}, ToSDLColor(v.color), {v.uv.x, v.uv.y}};
+        scratch_[i] = RawVertex{{v.position.x, v.position.y}, ToColor8(v.color), {v.uv.x, v.uv.y}};
         if (texture && (v.uv.x < -1e-4f || v.uv.x > 1.0001f || v.uv.y < -1e-4f || v.uv.y > 1.0001f))
             wraps = true;
     }
@@ -374,9 +397,10 @@ void Graphics::DrawGeometry(const Texture* texture, const std::vector<Vertex2D>&
                     static_cast<int>(scratchIndices_.size()));
 }
 
-void Graphics::DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+void Graphics::DrawGeometryRaw(const Texture* texture, const RawVertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (clipEmpty_ || vertexCount <= 0 || indexCount < 3) return;
+    Interrupt();
     SDL_Texture* h = nullptr;
     if (texture) {
         if (!texture->Ready()) return;
@@ -394,7 +418,9 @@ void Graphics::DrawGeometryRaw(const Texture* texture, const SDL_Vertex* vertice
         SDL_SetTextureAlphaMod(h, 255);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (SDL_RenderGeometry(renderer_, h, vertices, vertexCount, indices, indexCount) == 0) ++drawCalls_;
+    if (SDL_RenderGeometry(renderer_, h, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
+                           indexCount) == 0)
+        ++drawCalls_;
 }
 
 void Graphics::SetClip(std::optional<Rect> clip) {
@@ -467,6 +493,155 @@ TextureRef Graphics::CreateTexture(SDL_Surface* surface, const std::string& name
     t->owner = renderer_;
     LiveTextures().insert(t.get());
     return t;
+}
+
+}  // namespace rov
+
+namespace rov {
+
+// ---- frame cache -----------------------------------------------------------------------------
+
+void Graphics::SetFrameCacheEnabled(bool on) {
+    cacheEnabled_ = on;
+    if (!on) DropFrameCache();
+}
+
+void Graphics::DropFrameCache() {
+    if (cacheTexture_) SDL_DestroyTexture(cacheTexture_);
+    cacheTexture_ = nullptr;
+    cacheW_ = cacheH_ = 0;
+    cacheIndex_ = -1;
+    prevKeys_.clear();
+    prevStart_ = 0;
+}
+
+void Graphics::BeginFrame(Color clear) {
+    keys_.clear();
+    pending_.clear();
+    hit_ = -1;
+    cachedItems_ = 0;
+    clearColor_ = clear;
+    deferring_ = false;
+    tracking_ = cacheEnabled_;
+    if (!tracking_) {
+        RawClear(clear);
+        return;
+    }
+    DrawKey k;
+    k.Put(width());
+    k.Put(height());
+    k.Put(ToColor8(clear));
+    chain_ = k.value;
+    if (chain_ == prevStart_) {
+        deferring_ = true;  // the clear waits with the items that follow it
+    } else {
+        cacheIndex_ = -1;
+        prevKeys_.clear();
+        RawClear(clear);
+    }
+    prevStart_ = chain_;
+}
+
+bool Graphics::TrackDraw(uint64_t key, DeferredDrawer* drawer, int item) {
+    if (!tracking_) return true;
+    DrawKey k;
+    k.Put(chain_);
+    k.Put(key);
+    chain_ = k.value;
+    const int i = static_cast<int>(keys_.size());
+    keys_.push_back(chain_);
+    if (!deferring_) return true;
+    if (i < static_cast<int>(prevKeys_.size()) && prevKeys_[i] == chain_) {
+        pending_.push_back({drawer, item});
+        if (i == cacheIndex_ && chain_ == cacheKey_) hit_ = i;
+        return false;
+    }
+    ResolveDeferred(false);
+    return true;
+}
+
+void Graphics::FlushDeferredOf(const DeferredDrawer* drawer) {
+    if (!deferring_) return;
+    for (const Pending& p : pending_)
+        if (p.drawer == drawer) {
+            ResolveDeferred(false);
+            return;
+        }
+}
+
+void Graphics::EndFrame() {
+    if (deferring_) ResolveDeferred(false);
+    tracking_ = false;
+    prevKeys_.swap(keys_);
+    lastCachedItems_ = cachedItems_;
+}
+
+bool Graphics::EnsureCacheTexture(int w, int h) {
+    if (cacheTexture_ && cacheW_ == w && cacheH_ == h) return true;
+    if (cacheTexture_) SDL_DestroyTexture(cacheTexture_);
+    cacheTexture_ = nullptr;
+    cacheIndex_ = -1;
+    if (w <= 0 || h <= 0 || !renderer_) return false;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (!software_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0)
+        format = info.texture_formats[0];
+    cacheTexture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!cacheTexture_) {
+        // No target textures here: draw every frame, as without the cache.
+        Log::Warning("graphics: no frame cache ({}); every frame is drawn", SDL_GetError());
+        cacheEnabled_ = false;
+        return false;
+    }
+    SDL_SetTextureBlendMode(cacheTexture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(cacheTexture_, SDL_ScaleModeNearest);
+    cacheW_ = w;
+    cacheH_ = h;
+    return true;
+}
+
+void Graphics::CopyCache() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, cacheTexture_, nullptr, nullptr);
+    ++drawCalls_;
+}
+
+// The pending items all match the last frame. Puts the frame as it stands after them on the
+// output: from the cache when it holds exactly them; else the cache is brought up to them (from
+// what it holds, or from the clear) and copied. Then the frame goes on live.
+void Graphics::ResolveDeferred(bool stopTracking) {
+    deferring_ = false;
+    if (stopTracking) tracking_ = false;
+    const int n = static_cast<int>(pending_.size());
+    const std::optional<Rect> clip = clip_;
+    const int w = width(), h = height();
+    auto replay = [&](int from) {
+        for (int i = from; i < n; ++i) pending_[i].drawer->DrawDeferred(*this, pending_[i].item);
+    };
+    if (hit_ >= 0 && hit_ == n - 1) {
+        CopyCache();
+        cachedItems_ = n;
+    } else if (n > 0 && EnsureCacheTexture(w, h) && SDL_SetRenderTarget(renderer_, cacheTexture_) == 0) {
+        SetClip(clip_);  // a new target starts unclipped in SDL
+        int from = 0;
+        if (hit_ >= 0 && hit_ == cacheIndex_) {
+            from = hit_ + 1;
+            cachedItems_ = from;
+        } else {
+            RawClear(clearColor_);
+        }
+        replay(from);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SetClip(clip_);
+        CopyCache();
+        cacheIndex_ = n - 1;
+        cacheKey_ = keys_[static_cast<size_t>(n - 1)];
+    } else {
+        RawClear(clearColor_);
+        replay(0);
+    }
+    pending_.clear();
+    SetClip(clip);
 }
 
 }  // namespace rov

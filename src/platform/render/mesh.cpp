@@ -143,7 +143,7 @@ const MeshRenderer::Cache& MeshRenderer::Prepare(const Mesh& mesh, const Materia
     const auto& uvs = mesh.uv();
     const auto& cols = mesh.colors();
     const int n = static_cast<int>(vs.size());
-    std::vector<SDL_Vertex> base(vs.size());
+    std::vector<RawVertex> base(vs.size());
     bool outside = false;
     for (size_t i = 0; i < vs.size(); ++i) {
         Color col = i < cols.size() ? cols[i] : Color::white();
@@ -153,7 +153,7 @@ const MeshRenderer::Cache& MeshRenderer::Prepare(const Mesh& mesh, const Materia
         float s = uv.x * scale.x + offset.x, t = 1.0f - (uv.y * scale.y + offset.y);
         if (!textured) s = t = 0;
         if (s < -1e-4f || s > 1.0001f || t < -1e-4f || t > 1.0001f) outside = true;
-        base[i] = SDL_Vertex{{vs[i].x, vs[i].y}, ToSDLColor(col), {s, t}};
+        base[i] = RawVertex{{vs[i].x, vs[i].y}, ToColor8(col), {s, t}};
     }
     std::vector<int> valid;
     const auto& tris = mesh.triangles();
@@ -202,7 +202,7 @@ void MeshRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
     Vector2 ey{view.a * m.ey.x + view.b * m.ey.y, view.c * m.ey.x + view.d * m.ey.y};
     screen_.resize(c.vertices.size());
     for (size_t i = 0; i < c.vertices.size(); ++i) {
-        const SDL_Vertex& v = c.vertices[i];
+        const RawVertex& v = c.vertices[i];
         screen_[i] = v;
         screen_[i].position = {o.x + ex.x * v.position.x + ey.x * v.position.y,
                                o.y + ex.y * v.position.x + ey.y * v.position.y};

@@ -101,13 +101,13 @@ class MeshRenderer : public WorldRenderer {
         Color color;
         bool textured = false, repeat = false;
         size_t skipped = 0;                // triangles with bad indices
-        std::vector<SDL_Vertex> vertices;  // positions in mesh space
+        std::vector<RawVertex> vertices;   // positions in mesh space
         std::vector<int> indices;
     };
     const Cache& Prepare(const Mesh& mesh, const Material* mat);
     bool ownsMaterial_ = false;
     std::unique_ptr<Cache> cache_;
-    std::vector<SDL_Vertex> screen_;
+    std::vector<RawVertex> screen_;
 };
 
 }  // namespace rov

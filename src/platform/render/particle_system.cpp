@@ -146,7 +146,7 @@ void ParticleSystem::DrawWorld(Graphics& g, const ViewTransform& view) {
         float half = p.size * Mathf::LerpUnclamped(sizeOverLifetimeStart, sizeOverLifetimeEnd, life) *
                      view.pixelsPerUnit / 2;
         if (half <= 0.05f) continue;
-        SDL_Color col = ToSDLColor(c);
+        Color8 col = ToColor8(c);
         int k = static_cast<int>(verts_.size());
         verts_.push_back({{centre.x - half, centre.y - half}, col, {0, 0}});
         verts_.push_back({{centre.x + half, centre.y - half}, col, {1, 0}});

@@ -75,7 +75,7 @@ class ParticleSystem : public WorldRenderer {
     float cycleTime_ = 0, emitDebt_ = 0;
     bool seeded_ = false;
     Pcg32 rng_;
-    std::vector<SDL_Vertex> verts_;
+    std::vector<RawVertex> verts_;
     std::vector<int> indices_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include <cstdlib>
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -137,6 +139,9 @@ bool Renderer::Init(std::string* /*error*/) {
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !window_;
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     graphics_ = std::make_unique<Graphics>(sdl_);
+    // ROVANTA_FRAME_CACHE=0 draws every frame in full (to compare pixels or costs with the cache).
+    if (const char* v = std::getenv("ROVANTA_FRAME_CACHE"); v && std::string(v) == "0")
+        graphics_->SetFrameCacheEnabled(false);
     textures_ = std::make_unique<TextureCache>(*graphics_);
     fonts_ = std::make_unique<Fonts>(*graphics_);
     LiveRenderers().push_back(this);
@@ -154,6 +159,7 @@ Renderer::~Renderer() {
     if (sdl_) {
         // Textures still held elsewhere (sprites in components) must not outlive their renderer.
         Texture::ReleaseAllOf(sdl_);
+        if (graphics_) graphics_->DropFrameCache();
         SDL_DestroyRenderer(sdl_);
     }
     graphics_.reset();
@@ -188,7 +194,7 @@ void Renderer::DrawFrame() {
     g.ResetDrawCalls();
     g.SetClip(std::nullopt);
     Camera* cam = Camera::main();
-    g.Clear(cam ? cam->backgroundColor.WithAlpha(1) : Color::black());
+    g.BeginFrame(cam ? cam->backgroundColor.WithAlpha(1) : Color::black());
     if (cam) {
         ViewTransform view = ViewTransform::Of(*cam, width(), height());
         for (WorldRenderer* r : WorldRenderer::ActiveInDrawOrder()) {
@@ -201,6 +207,7 @@ void Renderer::DrawFrame() {
         layer->DrawScreen(g);
     }
     g.SetClip(std::nullopt);
+    g.EndFrame();
     lastDrawCalls_ = g.drawCalls();
     ++framesDrawn_;
 }

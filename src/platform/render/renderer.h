@@ -3,8 +3,6 @@
 // headless runs), the texture cache and the fonts, and draws a frame in OnLateFrame:
 // clear to the main camera's background, world pass, screen pass, present.
 // Windowed, every frame is drawn; headless, only frames that were asked for (a capture).
-#include <SDL2/SDL.h>
-
 #include <memory>
 #include <string>
 
@@ -13,6 +11,8 @@
 #include "platform/render/fonts.h"
 #include "platform/render/graphics.h"
 #include "platform/render/texture_cache.h"
+
+struct SDL_Window;
 
 namespace rov {
 

@@ -54,7 +54,7 @@ void TrailRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {
         // 0 at the head, 1 where a sample is about to vanish.
         float age = Mathf::Clamp01((now - pts[i].born) / time);
         float width = Mathf::LerpUnclamped(startWidth, endWidth, age) * view.pixelsPerUnit * 0.5f;
-        SDL_Color col = ToSDLColor(Color::Lerp(startColor, endColor, age));
+        Color8 col = ToColor8(Color::Lerp(startColor, endColor, age));
         Vector2 c = view.Apply(pts[i].position);
         float u = n > 1 ? float(i) / float(n - 1) : 0.0f;
         verts_.push_back({{c.x + normal.x * width, c.y + normal.y * width}, col, {u, 0}});

@@ -33,7 +33,7 @@ class TrailRenderer : public WorldRenderer {
         float born;
     };
     std::deque<Point> points_;  // oldest first
-    std::vector<SDL_Vertex> verts_;
+    std::vector<RawVertex> verts_;
     std::vector<int> indices_;
 };
 

@@ -319,33 +319,60 @@ std::vector<UINode> Canvas::Walk(bool runLayout) const {
     return out;
 }
 
+namespace {
+bool SameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height));
+}
+
+// Where and how a graphic is drawn, plus the graphic's own key; a unique value when the graphic
+// cannot describe itself.
+uint64_t ItemKey(const Graphic* gr, const Affine2& m, const Rect& r, float alpha,
+                 const std::optional<Rect>& clip) {
+    static uint64_t uncacheable = 0;
+    DrawKey k;
+    k.Put(gr);
+    k.Put(m);
+    k.Put(r);
+    k.Put(alpha);
+    k.Put(clip.has_value());
+    if (clip) k.Put(*clip);
+    if (!gr->AppendDrawKey(k)) k.Put(++uncacheable);
+    return k.value;
+}
+}  // namespace
+
 void Canvas::DrawScreen(Graphics& g) {
     if (!isRootCanvas()) return;
     SetScreenSize(g.width(), g.height());
     scratch_ = Walk(true);
+    g.FlushDeferredOf(this);  // item numbers start again below
+    items_.clear();
     const std::optional<Rect> outerClip = g.clip();
-    std::optional<Rect> current = outerClip;
     for (const UINode& node : scratch_) {
         if (node.alpha <= 0.0f) continue;
         auto graphics = node.go->GetComponents<Graphic>();
         if (graphics.empty()) continue;
         std::optional<Rect> want = outerClip;
         if (node.clip) want = Intersect(outerClip, *node.clip);
-        bool same = want.has_value() == current.has_value() &&
-                    (!want || (want->x == current->x && want->y == current->y &&
-                               want->width == current->width && want->height == current->height));
-        if (!same) {
-            g.SetClip(want);
-            current = want;
-        }
         for (Graphic* gr : graphics) {
             if (!gr->enabled()) continue;
-            UIDrawContext ctx{g, node.toScreen, node.localRect, node.alpha};
-            gr->Draw(ctx);
+            items_.push_back({gr, node.toScreen, node.localRect, node.alpha, want});
+            const int index = static_cast<int>(items_.size()) - 1;
+            if (g.TrackDraw(ItemKey(gr, node.toScreen, node.localRect, node.alpha, want), this, index))
+                DrawDeferred(g, index);
         }
     }
-    if (current.has_value() != outerClip.has_value() || current) g.SetClip(outerClip);
+    if (!SameClip(g.clip(), outerClip)) g.SetClip(outerClip);
     scratch_.clear();
+}
+
+void Canvas::DrawDeferred(Graphics& g, int item) {
+    if (item < 0 || item >= static_cast<int>(items_.size())) return;
+    const DrawItem& it = items_[static_cast<size_t>(item)];
+    if (!SameClip(g.clip(), it.clip)) g.SetClip(it.clip);
+    UIDrawContext ctx{g, it.toScreen, it.localRect, it.alpha};
+    it.graphic->Draw(ctx);
 }
 
 Graphic* Canvas::RaycastGraphic(Vector2 p, const UINode** nodeOut) const {

@@ -135,6 +135,10 @@ class Graphic : public Component {
     virtual void Draw(UIDrawContext& ctx) = 0;
     // Hit test in local space; the default is the whole rectangle.
     virtual bool HitsLocal(Vector2 local, const Rect& localRect) const { return localRect.Contains(local); }
+    // Adds to `key` everything of this graphic that decides its pixels (apart from where the
+    // canvas puts it), so an unchanged key means unchanged pixels. False = cannot tell: the
+    // graphic is drawn live every frame, and so is everything drawn after it.
+    virtual bool AppendDrawKey(DrawKey& /*key*/) const { return false; }
     Color drawColor(float groupAlpha) const {
         return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * groupAlpha};
     }
@@ -151,7 +155,7 @@ struct UINode {
     std::optional<Rect> clip;  // screen pixels
 };
 
-class Canvas : public ScreenLayer {
+class Canvas : public ScreenLayer, private DeferredDrawer {
     ROV_COMPONENT(Canvas)
   public:
     Vector2 referenceResolution{1920, 1080};
@@ -190,7 +194,17 @@ class Canvas : public ScreenLayer {
     static std::vector<Canvas*> RootCanvasesTopFirst();
 
   private:
+    // One graphic of the last draw, as the frame cache may ask for it later in the frame.
+    struct DrawItem {
+        Graphic* graphic;
+        Affine2 toScreen;
+        Rect localRect;
+        float alpha;
+        std::optional<Rect> clip;
+    };
+    void DrawDeferred(Graphics& g, int item) override;
     mutable std::vector<UINode> scratch_;
+    std::vector<DrawItem> items_;
 };
 
 // UI-space helpers shared by widgets.

@@ -32,8 +32,8 @@ void DrawQuad(Graphics& g, const Texture* tex, const Rect& r, const UVRect& uv, 
         float tw = float(tex->width), th = float(tex->height);
         float sx = uv.u0 * tw, sy = uv.v0 * th, sw = (uv.u1 - uv.u0) * tw, sh = (uv.v1 - uv.v0) * th;
         if (sw > 0 && sh > 0 && NearInt(sx) && NearInt(sy) && NearInt(sw) && NearInt(sh)) {
-            SDL_Rect src{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)),
-                         int(std::lround(sh))};
+            PixelRect src{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)),
+                          int(std::lround(sh))};
             g.DrawTexture(*tex, &src, dst, c);
             return;
         }
@@ -50,7 +50,7 @@ void DrawQuad(Graphics& g, const Texture* tex, const Rect& r, const UVRect& uv, 
     g.DrawGeometry(tex, v, kQuad);
 }
 
-void DrawSliced(Graphics& g, const Texture& tex, const SDL_Rect& region, const Borders& bt, Borders bl,
+void DrawSliced(Graphics& g, const Texture& tex, const PixelRect& region, const Borders& bt, Borders bl,
                 const Rect& r, const Affine2& m, Color c) {
     if (c.a <= 0.0f || r.width <= 0 || r.height <= 0 || tex.width <= 0 || tex.height <= 0) return;
     // Borders wider than the rectangle shrink together so the corners meet.

@@ -22,7 +22,7 @@ void DrawQuad(Graphics& g, const Texture* tex, const Rect& local, const UVRect& 
               Color c);
 // Nine-slice: corners keep their size, edges stretch one way, the middle both.
 // `borderTex` in texture pixels of `region`, `borderLocal` in local units.
-void DrawSliced(Graphics& g, const Texture& tex, const SDL_Rect& region, const Borders& borderTex,
+void DrawSliced(Graphics& g, const Texture& tex, const PixelRect& region, const Borders& borderTex,
                 Borders borderLocal, const Rect& local, const Affine2& toScreen, Color c);
 
 // 0 bottom, 1 right, 2 top, 3 left.

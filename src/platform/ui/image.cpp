@@ -29,6 +29,32 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 
 }  // namespace
 
+bool Image::AppendDrawKey(DrawKey& k) const {
+    k.Put(color);
+    k.Put(tint);
+    k.Put(sprite.get());
+    if (sprite) {
+        const Texture* t = sprite->texture.get();
+        k.Put(t);
+        if (t) {
+            k.Put(t->handle);  // a lazy picture changes once, when it is painted
+            k.Put(t->width);
+            k.Put(t->height);
+        }
+        k.Put(sprite->region);
+    }
+    k.Put(type);
+    k.Put(preserveAspect);
+    k.Put(fillMethod);
+    k.Put(fillOrigin);
+    k.Put(fillAmount);
+    k.Put(fillClockwise);
+    k.Put(cornerRadius);
+    k.Put(sliceBorder);
+    k.Put(sliceScale);
+    return true;
+}
+
 void Image::Draw(UIDrawContext& ctx) {
     Graphics& g = ctx.g;
     Color c = drawColor(ctx.alpha);
@@ -45,14 +71,15 @@ void Image::Draw(UIDrawContext& ctx) {
     const float R = float(ui::kRoundTextureRadius);
     auto drawFull = [&](const Rect& rr) {
         if (round) {
-            SDL_Rect region{0, 0, round->width, round->height};
+            PixelRect region{0, 0, round->width, round->height};
             ui::DrawSliced(g, *round, region, {R, R, R, R},
                            {cornerRadius, cornerRadius, cornerRadius, cornerRadius}, rr, ctx.toScreen, c);
         } else if (tex && type == Type::Sliced &&
                    (sliceBorder.left > 0 || sliceBorder.right > 0 || sliceBorder.top > 0 ||
                     sliceBorder.bottom > 0)) {
-            SDL_Rect region = sprite->region.w && sprite->region.h ? sprite->region
-                                                                   : SDL_Rect{0, 0, tex->width, tex->height};
+            PixelRect region = sprite->region.w && sprite->region.h
+                                   ? sprite->region
+                                   : PixelRect{0, 0, tex->width, tex->height};
             ui::Borders local{sliceBorder.left * sliceScale, sliceBorder.bottom * sliceScale,
                               sliceBorder.right * sliceScale, sliceBorder.top * sliceScale};
             ui::DrawSliced(g, *tex, region, sliceBorder, local, rr, ctx.toScreen, c);

@@ -32,6 +32,7 @@ class Image : public Graphic {
     float sliceScale = 1.0f;
 
     void Draw(UIDrawContext & ctx) override;
+    bool AppendDrawKey(DrawKey& key) const override;
 
     Image() = default;
     explicit Image(Color c) {

@@ -32,6 +32,24 @@ bool Fits(const Text& t, const Laid& l, float widthPx, float heightPx) {
 
 }  // namespace
 
+bool Text::AppendDrawKey(DrawKey& k) const {
+    k.Put(color);
+    k.Put(tint);
+    k.Put(text);
+    k.Put(fontSize);
+    k.Put(bold);
+    k.Put(alignment);
+    k.Put(wrap);
+    k.Put(truncate);
+    k.Put(resizeTextForBestFit);
+    k.Put(resizeTextMinSize);
+    k.Put(resizeTextMaxSize);
+    k.Put(lineSpacing);
+    k.Put(shadowColor);
+    k.Put(shadowOffset);
+    return true;
+}
+
 void Text::Draw(UIDrawContext& ctx) {
     Color c = drawColor(ctx.alpha);
     if (text.empty() || c.a <= 0.0f) return;

@@ -52,6 +52,7 @@ class Text : public Graphic {
     }
 
     void Draw(UIDrawContext& ctx) override;
+    bool AppendDrawKey(DrawKey& key) const override;
     // Width and height the text needs at reference scale when wrapped at maxWidth (0 = no wrap).
     Vector2 PreferredSize(float maxWidth = 0) const;
     // How the text lies when drawn with this transform into this rectangle: whether every line

@@ -26,15 +26,15 @@ TEST_F(RenderTest, MeasureMatchesTheTextureAndWrappingMakesLines) {
     Fonts& f = renderer->fonts();
     auto t = f.RenderText("COINS", true, 40, Color::white());
     ASSERT_NE(t, nullptr);
-    SDL_Point m = f.MeasureText("COINS", true, 40);
+    PixelPoint m = f.MeasureText("COINS", true, 40);
     EXPECT_EQ(m.x, t->width);
     EXPECT_EQ(m.y, t->height);
     EXPECT_GE(f.LineHeight(true, 40), 40);
     EXPECT_GT(f.MeasureText("COINS", true, 80).x, m.x * 3 / 2);
 
     const std::string sentence = "The quick brown fox jumps over the lazy dog";
-    SDL_Point one = f.MeasureText(sentence, false, 20);
-    SDL_Point wrapped = f.MeasureText(sentence, false, 20, 120);
+    PixelPoint one = f.MeasureText(sentence, false, 20);
+    PixelPoint wrapped = f.MeasureText(sentence, false, 20, 120);
     EXPECT_LE(wrapped.x, 120);
     EXPECT_GE(wrapped.y, 3 * f.LineHeight(false, 20) - 2);
     EXPECT_LT(one.y, 2 * f.LineHeight(false, 20));

@@ -7,7 +7,7 @@
 using namespace rov;
 
 namespace {
-float Area(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+float Area(const std::vector<RawVertex>& v, const std::vector<int>& idx) {
     float a = 0;
     for (size_t i = 0; i + 2 < idx.size(); i += 3) {
         const auto &p = v[size_t(idx[i])].position, &q = v[size_t(idx[i + 1])].position,
@@ -27,13 +27,13 @@ class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, PiecesCoverTheQuadOnceWithUVsInsideOneTile) {
     const SplitCase& c = GetParam();
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Vertex quad[4] = {{{0, 0}, white, {c.u0, c.v0}},
-                          {{100, 0}, white, {c.u1, c.v0}},
-                          {{100, 100}, white, {c.u1, c.v1}},
-                          {{0, 100}, white, {c.u0, c.v1}}};
+    Color8 white{255, 255, 255, 255};
+    RawVertex quad[4] = {{{0, 0}, white, {c.u0, c.v0}},
+                         {{100, 0}, white, {c.u1, c.v0}},
+                         {{100, 100}, white, {c.u1, c.v1}},
+                         {{0, 100}, white, {c.u0, c.v1}}};
     int idx[6] = {0, 1, 2, 2, 3, 0};
-    std::vector<SDL_Vertex> out;
+    std::vector<RawVertex> out;
     std::vector<int> outIdx;
     SplitIntoTextureTiles(quad, 4, idx, 6, out, outIdx);
     EXPECT_NEAR(Area(out, outIdx), 10000.0f, 1.0f);
@@ -41,7 +41,7 @@ TEST_P(Split, PiecesCoverTheQuadOnceWithUVsInsideOneTile) {
     for (size_t t = 0; t + 2 < outIdx.size(); t += 3) {
         float su = 0, sv = 0;
         for (int k = 0; k < 3; ++k) {
-            const SDL_Vertex& v = out[size_t(outIdx[t + k])];
+            const RawVertex& v = out[size_t(outIdx[t + k])];
             ASSERT_GE(v.tex_coord.x, 0.0f);
             ASSERT_LE(v.tex_coord.x, 1.0f);
             ASSERT_GE(v.tex_coord.y, 0.0f);
@@ -72,15 +72,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Split,
 TEST(SplitTiles, SharedEdgesAreCutAtIdenticalPoints) {
     // Two triangles sharing the diagonal, listed in opposite directions: every cut point on the
     // diagonal must appear bit-identically in both, or the rasteriser can open a crack.
-    SDL_Color w{255, 255, 255, 255};
-    SDL_Vertex v[4] = {
+    Color8 w{255, 255, 255, 255};
+    RawVertex v[4] = {
         {{0, 0}, w, {0, 0}}, {{97, 0}, w, {3.3f, 0}}, {{97, 61}, w, {3.3f, 2.7f}}, {{0, 61}, w, {0, 2.7f}}};
     int idx[6] = {0, 1, 2, 2, 3, 0};
-    std::vector<SDL_Vertex> a, b;
+    std::vector<RawVertex> a, b;
     std::vector<int> ia, ib;
     SplitIntoTextureTiles(v, 4, idx, 3, a, ia);
     SplitIntoTextureTiles(v, 4, idx + 3, 3, b, ib);
-    auto onDiagonal = [](const SDL_Vertex& p) {
+    auto onDiagonal = [](const RawVertex& p) {
         return std::fabs(p.position.y * 97 - p.position.x * 61) < 1e-2f;
     };
     int shared = 0;
@@ -95,17 +95,17 @@ TEST(SplitTiles, SharedEdgesAreCutAtIdenticalPoints) {
 }
 
 TEST(SplitTiles, BadIndicesAreDroppedAndClampPinsToTheEdge) {
-    SDL_Color w{255, 255, 255, 255};
-    SDL_Vertex v[3] = {{{0, 0}, w, {0, 0}}, {{30, 0}, w, {3, 0}}, {{0, 10}, w, {0, 1}}};
+    Color8 w{255, 255, 255, 255};
+    RawVertex v[3] = {{{0, 0}, w, {0, 0}}, {{30, 0}, w, {3, 0}}, {{0, 10}, w, {0, 1}}};
     int bad[3] = {0, 1, 7};
-    std::vector<SDL_Vertex> out;
+    std::vector<RawVertex> out;
     std::vector<int> idx;
     SplitIntoTextureTiles(v, 3, bad, 3, out, idx);
     EXPECT_TRUE(idx.empty());
     int good[3] = {0, 1, 2};
     SplitIntoTextureTiles(v, 3, good, 3, out, idx, /*repeat=*/false);
     for (int i : idx) {
-        const SDL_Vertex& p = out[size_t(i)];
+        const RawVertex& p = out[size_t(i)];
         if (p.position.x > 10.5f) {
             EXPECT_NEAR(p.tex_coord.x, 1.0f, 1e-3f);  // past the first tile: the edge texel
         }

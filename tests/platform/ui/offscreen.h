@@ -2,6 +2,8 @@
 // A software renderer on a memory surface, for pixel checks of UI drawing.
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include "platform/render/graphics.h"
 
 namespace rov::test {
@@ -32,6 +34,13 @@ class Offscreen {
         SDL_RenderFlush(renderer_);
         auto* row = static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch;
         return reinterpret_cast<uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    // Every pixel, row by row (0xRRGGBB).
+    std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < surface_->h; ++y)
+            for (int x = 0; x < surface_->w; ++x) out.push_back(At(x, y));
+        return out;
     }
     int Red(int x, int y) { return int((At(x, y) >> 16) & 0xFF); }
     int Green(int x, int y) { return int((At(x, y) >> 8) & 0xFF); }
