@@ -8,6 +8,7 @@
 #include "content/scenery.h"
 #include "content/level_hud.h"
 #include "content/vehicles.h"
+#include "driving/camera_controller.h"
 #include "driving/game_manager.h"
 #include "platform/core/core.h"
 #include "profile/catalogue.h"
@@ -82,7 +83,8 @@ void BuildLevelScene(int levelID) {
     EnsureLongLivedObjects();
     BuildLevelTrack(levelID, nullptr, kTrackOrigin);
     GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>();
-    BuildLevelPresentation(levelID);
+    const LevelPresentation shown = BuildLevelPresentation(levelID);
+    if (shown.trailingEdge) shown.trailingEdge->groundStartX = kTrackOrigin.x;
     // The HUD's balance texts follow the profile as pickups credit it.
     auto* counters = GameObject::Create("InGameCollectibles")->AddComponent<InGameCollectiblesManager>();
     auto text = [](const char* name) -> Text* {

@@ -182,7 +182,7 @@ Routine ColliderFollower::UpdateCollider() {
     for (;;) {
         if (targetTransform) {
             const Vector3 car = targetTransform->position();
-            if (std::fabs(car.x - transform()->position().x) > limit)
+            if (std::fabs(car.x - transform()->position().x) > limit && car.x - limit >= groundStartX)
                 transform()->SetPosition({car.x - limit, car.y - 10.0f, -0.1f});
         }
         co_await Seconds{0.2f};

@@ -2,6 +2,7 @@
 // What follows the car in a level: the camera (a lead in the driving direction, a zoom that opens
 // up when the car is high above where it left the ground), the scrolling background layers, and
 // the trailing ground edge that ends the run when the car falls far behind it.
+#include <limits>
 #include <string>
 
 #include "platform/core/core.h"
@@ -92,6 +93,10 @@ class ColliderFollower : public Component {
     Ref<EdgeCollider2D> col;
     Ref<Transform> targetTransform;
     float limit = 27.0f;
+    // Where the level's ground begins. Left of it a bank closes the way back, so the wall is not
+    // needed there: it waits where it was placed (behind the bank's face) until the car is far
+    // enough ahead that the wall's place is on the ground, and never stands on the bank's ramp.
+    float groundStartX = -std::numeric_limits<float>::infinity();
 
     void Awake() override;
     void Start() override;

@@ -293,6 +293,26 @@ RunResult RunOne(const RunSpec& spec) {
             }
         }
         pedals.Set(*car, gas, brake);
+        if (spec.trace && frame % 6 == 0) {
+            const Vector2 pos = car->transform()->position();
+            const Vector2 v = car->rb->velocity();
+            // The ground a little ahead, where the track has been built: the real profile.
+            const float aheadX = pos.x + 15.0f;
+            float groundY = NAN;
+            Vector2 from{aheadX, pos.y + 40.0f};
+            for (int i = 0; i < 8; ++i) {
+                RaycastHit2D hit = Physics2D::Raycast(from, {0, -1}, 120.0f);
+                if (!hit) break;
+                if (hit.collider && hit.collider->CompareTag("Ground")) {
+                    groundY = hit.point.y;
+                    break;
+                }
+                from = hit.point + Vector2{0, -0.02f};
+            }
+            std::fprintf(spec.trace, "%.2f,%.1f,%.2f,%.2f,%.1f,%.2f,%d,%d,%d,%.2f,%d,%.2f,%.2f\n", t, car->maxDistance,
+                         pos.x, pos.y, pitch, v.magnitude(), car->inAir ? 1 : 0, gas ? 1 : 0, brake ? 1 : 0,
+                         car->fuelCapacityCurrent, car->frontFlips + car->backFlips, aheadX, groundY);
+        }
     }
     out.seconds = static_cast<float>(t);
     if (CarController* car = CarController::instance.get()) {

@@ -3,6 +3,7 @@
 // builds it, the car from its template with the chosen upgrades, and a driver policy pressing the
 // same pedals the on-screen buttons press. Used by rovanta-balance and by the driving tests.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace rov::balance {
@@ -31,6 +32,8 @@ struct RunSpec {
     float stopAtDistance = 0.0f;  // > 0: stop once the car has gone this far (short checks)
     // Reverse instead of driving (the start-edge check); policy is ignored.
     bool reverseOnly = false;
+    // When set, one line every few frames: time, distance, position, pitch, speed, air, pedals.
+    std::FILE* trace = nullptr;
 };
 
 enum class EndReason { Fuel, Crash, BigFall, TimeCap, Distance };

@@ -4,11 +4,13 @@
 //
 //   rovanta-balance [--out DIR] [--seeds N] [--jobs N] [--policies hold-gas,casual,skilled]
 //                   [--vehicles 1,..,8] [--levels 1,..,5] [--upgrades new,half,full]
-//                   [--cap SECONDS] [--progression RUNS] [--no-charts]
+//                   [--cap SECONDS] [--progression RUNS] [--no-charts] [--trace FILE]
+//                   [--first-seed N] [--ground LEVEL FILE]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,9 @@
 #include "charts.h"
 #include "garage/buyable_items.h"
 #include "garage/upgrades.h"
+#include "terrain/level_terrain.h"
+#include "terrain/transform_helpers.h"
+#include "terrain/vertex_generator.h"
 
 namespace fs = std::filesystem;
 using namespace rov::balance;
@@ -174,13 +179,45 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
         p << b.run << ',' << b.minutes << ',' << b.what << ',' << b.price << '\n';
 }
 
+// The ground of a level as the track lays it (each piece's first vertex on the previous piece's
+// end, turned by its rule's angle), from the track origin: x, y, slope in degrees, rule index.
+int DumpGround(int level, float length, const std::string& path) {
+    std::string error;
+    auto lt = rov::LevelTerrain::Load(rov::LevelTerrain::LevelPath(level), &error);
+    if (!lt) return std::fprintf(stderr, "rovanta-balance: %s\n", error.c_str()), 1;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return std::fprintf(stderr, "rovanta-balance: cannot write %s\n", path.c_str()), 1;
+    std::fprintf(f, "x,y,slope,rule\n");
+    const auto& rules = lt->settings.Rules;
+    rov::VertexGenerator vg(lt->settings, level);
+    rov::Vector3 end{-20.0f, -11.0f, 0.0f};
+    for (int piece = 0; piece < 100000 && end.x < length; ++piece) {
+        const auto rule = vg.CurrentTerrainRule;
+        auto keys = vg.GenerateKeyVerticies(true);
+        if (!keys) break;
+        auto all = vg.GenerateCalculatedVertices(*keys);
+        if (all.size() < 2) continue;
+        const rov::Vector3 first = all[0];
+        for (auto& v : all) v = rov::TransformHelpers::RotateVertex(v - first, rule->Angle) + end;
+        const long index = std::find(rules.begin(), rules.end(), rule) - rules.begin();
+        for (size_t i = 1; i < all.size(); ++i) {
+            const float a = std::atan2(all[i].y - all[i - 1].y, all[i].x - all[i - 1].x) * 57.29578f;
+            std::fprintf(f, "%.2f,%.2f,%.1f,%ld\n", all[i].x, all[i].y, a, index);
+        }
+        end = all.back();
+    }
+    std::fclose(f);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path out = "balance";
-    int seeds = 20, jobs = 8, progressionRuns = 0;
+    int seeds = 20, firstSeed = 1, jobs = 8, progressionRuns = 0;
     float cap = 900.0f;
     bool charts = true;
+    std::string tracePath;  // one run (the first of the selection), traced to this CSV
     std::vector<Policy> policies{Policy::HoldGas, Policy::Casual, Policy::Skilled};
     std::vector<int> vehicles{1, 2, 3, 4, 5, 6, 7, 8}, levels{1, 2, 3, 4, 5};
     std::vector<Upgrades> upgrades{Upgrades::New(), Upgrades::Half(), Upgrades::Full()};
@@ -206,6 +243,13 @@ int main(int argc, char** argv) {
                 progressionRuns = std::stoi(next());
             else if (a == "--no-charts")
                 charts = false;
+            else if (a == "--first-seed")
+                firstSeed = std::stoi(next());
+            else if (a == "--ground") {
+                const int level = std::stoi(next());
+                return DumpGround(level, 3000.0f, next());
+            } else if (a == "--trace")
+                tracePath = next();
             else if (a == "--policies") {
                 policies.clear();
                 for (auto& n : Split(next())) {
@@ -250,7 +294,7 @@ int main(int argc, char** argv) {
         for (int l : levels)
             for (int v : vehicles)
                 for (const Upgrades& u : upgrades)
-                    for (int s = 1; s <= seeds; ++s) {
+                    for (int s = firstSeed; s < firstSeed + seeds; ++s) {
                         RunSpec r;
                         r.policy = p;
                         r.level = l;
@@ -260,6 +304,19 @@ int main(int argc, char** argv) {
                         r.capSeconds = cap;
                         specs.push_back(r);
                     }
+    if (!tracePath.empty()) {
+        if (specs.empty()) return std::fprintf(stderr, "rovanta-balance: nothing to trace\n"), 2;
+        std::FILE* f = std::fopen(tracePath.c_str(), "w");
+        if (!f) return std::fprintf(stderr, "rovanta-balance: cannot write %s\n", tracePath.c_str()), 2;
+        std::fprintf(f, "t,distance,x,y,pitch,speed,air,gas,brake,fuel,flips,ahead_x,ground_y\n");
+        Init((out / "work-trace").string());
+        specs.front().trace = f;
+        const RunResult r = RunOne(specs.front());
+        std::fclose(f);
+        fs::remove_all(out / "work-trace");
+        std::printf("%s\n", CsvLine(specs.front(), r).c_str());
+        return 0;
+    }
     // Long runs first, spread over the workers: interleave so each gets a fair mix.
     std::vector<pid_t> kids;
     for (int w = 0; w < jobs; ++w) {
