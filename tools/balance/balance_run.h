@@ -34,6 +34,8 @@ struct RunSpec {
     bool reverseOnly = false;
     // When set, one line every few frames: time, distance, position, pitch, speed, air, pedals.
     std::FILE* trace = nullptr;
+    // Keep the largest counts of what the level holds alive (terrain pieces, placed objects).
+    bool watchLive = false;
 };
 
 enum class EndReason { Fuel, Crash, BigFall, TimeCap, Distance };
@@ -50,6 +52,8 @@ struct RunResult {
     float maxPitch = 0;      // largest nose-up angle on the ground before stopAtDistance/150 m
     float firstJumpAt = -1;  // where the first jump of more than 1 s took off, -1 if none
     EndReason end = EndReason::TimeCap;
+    // With watchLive: the largest live counts seen, sampled every tenth frame.
+    int maxTerrainPieces = 0, maxPlacedObjects = 0, maxPooledObjects = 0, maxGameObjects = 0;
 };
 
 // Process-wide set-up once: data folder for the runs' profiles, scenes, offline services.

@@ -101,10 +101,11 @@ struct Purchase {
 };
 
 // A new profile plays casual runs with the first driver. After each run it buys, in this order,
-// whatever it can afford: the next vehicle (tile order; it then drives that one, new), the next
-// level (it then plays the newest level it owns); and then one upgrade of the car it drives, the
-// cheapest next step of its three parts, if it can afford it. The garage is complete with all
-// eight vehicles and five levels.
+// whatever it can afford: the next vehicle (tile order), the next level (it then plays the newest
+// level it owns); and then one upgrade of the car it drives, the cheapest next step of its three
+// parts, if it can afford it. A new vehicle is driven for its first three runs; after that the
+// player drives the car it owns that has been paying most over its recent runs (as a player goes
+// back to the upgraded car that pays better). The garage is complete with all eight vehicles and five levels.
 void Progression(const fs::path& out, int maxRuns, float cap) {
     rov::balance::Init((out / "work-progression").string());
     rov::PowerUpVehiclePart prices;
@@ -116,17 +117,22 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
     std::ofstream csv(out / "progression.csv");
     csv << "run,level,vehicle,engine,fuel,grip,distance,coins_earned,coins_held,minutes_played,bought\n";
     float minutes = 0;
+    int driven = 1, triesLeft = 0;
+    std::map<int, long long> lastEarned;  // vehicle -> coins a run, its recent runs weighted most
     for (int run = 1; run <= maxRuns; ++run) {
         RunSpec s;
         s.policy = Policy::Casual;
         s.level = levels;
-        s.vehicle = vehicles;
-        s.upgrades = ups.count(vehicles) ? ups[vehicles] : Upgrades::New();
+        s.vehicle = driven;
+        s.upgrades = ups.count(driven) ? ups[driven] : Upgrades::New();
         s.seed = 100000 + static_cast<std::uint64_t>(run);
         s.capSeconds = cap;
         const RunResult r = RunOne(s);
         coins += r.coins;
         minutes += r.seconds / 60.0f;
+        // What the player remembers a car paying: mostly its recent runs.
+        lastEarned[driven] =
+            lastEarned.count(driven) ? (lastEarned[driven] * 2 + r.coins) / 3 : r.coins;
         std::string what;
         auto buy = [&](const std::string& name, long long price) {
             coins -= price;
@@ -138,6 +144,8 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 buy("vehicle " + std::to_string(vehicles + 1),
                     items.vehiclePrices[static_cast<size_t>(vehicles)]);
                 ++vehicles;
+                driven = vehicles;
+                triesLeft = 3;
             } else if (levels < 5 && coins >= items.levelPrices[static_cast<size_t>(levels)]) {
                 buy("level " + std::to_string(levels + 1), items.levelPrices[static_cast<size_t>(levels)]);
                 ++levels;
@@ -145,8 +153,12 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 break;
             }
         }
+        if (triesLeft > 0) --triesLeft;
+        if (triesLeft == 0 && what.find("vehicle") == std::string::npos)
+            for (const auto& [v, earned] : lastEarned)
+                if (earned > lastEarned[driven]) driven = v;
         for (;;) {
-            Upgrades& u = ups[vehicles];
+            Upgrades& u = ups[driven];
             int* parts[3] = {&u.engine, &u.fuel, &u.grip};
             long long best = -1;
             int which = -1;
@@ -154,7 +166,7 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 const int steps = *parts[p];
                 if (steps >= 30) continue;
                 const int rank = (steps - 1) / 6 + 1, level = steps - (rank - 1) * 6;
-                const long long c = prices.Cost(vehicles, rank, level);
+                const long long c = prices.Cost(driven, rank, level);
                 if (c > 0 && (best < 0 || c < best)) best = c, which = p;
             }
             if (which < 0 || best > coins) break;
@@ -166,7 +178,7 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
             what += std::string(what.empty() ? "" : " ") + "+" + names[which];
             break;  // one upgrade a run
         }
-        const Upgrades& u = ups[vehicles];
+        const Upgrades& u = ups[s.vehicle];
         csv << run << ',' << s.level << ',' << s.vehicle << ',' << u.engine << ',' << u.fuel << ',' << u.grip
             << ',' << r.distance << ',' << r.coins << ',' << coins << ',' << minutes << ',' << what << '\n';
         std::fprintf(stderr, "progression run %d: level %d vehicle %d, %.0f m, %lld coins, held %lld %s\n",
