@@ -93,9 +93,9 @@ class ColliderFollower : public Component {
     Ref<EdgeCollider2D> col;
     Ref<Transform> targetTransform;
     float limit = 27.0f;
-    // Where the level's ground begins. Left of it a bank closes the way back, so the wall is not
-    // needed there: it waits where it was placed (behind the bank's face) until the car is far
-    // enough ahead that the wall's place is on the ground, and never stands on the bank's ramp.
+    // Where the level's ground begins; left of it a bank closes the way back. The wall never goes
+    // left of this x, so it never stands on the bank's ramp: a reversing car stops at the ramp's
+    // foot instead of bouncing off the bank's face.
     float groundStartX = -std::numeric_limits<float>::infinity();
 
     void Awake() override;

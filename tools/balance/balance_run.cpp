@@ -294,6 +294,7 @@ RunResult RunOne(const RunSpec& spec) {
         CarController* car = CarController::instance.get();
         if (!car || !car->rb) continue;
         if (car->hasDied) break;
+        if (spec.onFrame) spec.onFrame();
 
         const float pitch = Mathf::DeltaAngle(0.0f, car->rb->rotation());
         // The drop from the spawn height onto the ground is not a jump.

@@ -4,6 +4,7 @@
 // same pedals the on-screen buttons press. Used by rovanta-balance and by the driving tests.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace rov::balance {
@@ -36,6 +37,8 @@ struct RunSpec {
     std::FILE* trace = nullptr;
     // Keep the largest counts of what the level holds alive (terrain pieces, placed objects).
     bool watchLive = false;
+    // Called after every frame while the car is alive (tests look at the scene with it).
+    std::function<void()> onFrame;
 };
 
 enum class EndReason { Fuel, Crash, BigFall, TimeCap, Distance };
