@@ -66,8 +66,8 @@ TEST_P(StartEdgeRun, TheTrailingWallNeverStandsOnTheBank) {
             };
             balance::RunOne(spec);
             EXPECT_GT(frames, 0);
-            EXPECT_EQ(onBank, 0) << "the wall stood between the face (x " << faceX << ") and the ground start (x "
-                                 << groundStart << ")";
+            EXPECT_EQ(onBank, 0) << "the wall stood between the face (x " << faceX
+                                 << ") and the ground start (x " << groundStart << ")";
         }
     }
 }

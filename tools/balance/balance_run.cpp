@@ -202,7 +202,7 @@ class CasualDriver {
     float reaction_, liftAt_, brakeAt_, airWait_, airTolerance_;
     bool flipper_ = false, flipping_ = false;
     bool pulseAir_ = false, pulseOverdo_ = false;  // an air correction; one held on regardless
-    float turned_ = 0;  // degrees turned (nose up) in this jump
+    float turned_ = 0;                             // degrees turned (nose up) in this jump
     double lastT_ = 0;
     double pulseEnd_ = -1, burstEnd_ = 0;
     bool pulseGas_ = false, pulseBrake_ = false, burstOn_ = false;
@@ -377,9 +377,10 @@ RunResult RunOne(const RunSpec& spec) {
                 }
                 from = hit.point + Vector2{0, -0.02f};
             }
-            std::fprintf(spec.trace, "%.2f,%.1f,%.2f,%.2f,%.1f,%.2f,%d,%d,%d,%.2f,%d,%.2f,%.2f\n", t, car->maxDistance,
-                         pos.x, pos.y, pitch, v.magnitude(), car->inAir ? 1 : 0, gas ? 1 : 0, brake ? 1 : 0,
-                         car->fuelCapacityCurrent, car->frontFlips + car->backFlips, aheadX, groundY);
+            std::fprintf(spec.trace, "%.2f,%.1f,%.2f,%.2f,%.1f,%.2f,%d,%d,%d,%.2f,%d,%.2f,%.2f\n", t,
+                         car->maxDistance, pos.x, pos.y, pitch, v.magnitude(), car->inAir ? 1 : 0,
+                         gas ? 1 : 0, brake ? 1 : 0, car->fuelCapacityCurrent,
+                         car->frontFlips + car->backFlips, aheadX, groundY);
         }
     }
     out.seconds = static_cast<float>(t);

@@ -131,8 +131,7 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
         coins += r.coins;
         minutes += r.seconds / 60.0f;
         // What the player remembers a car paying: mostly its recent runs.
-        lastEarned[driven] =
-            lastEarned.count(driven) ? (lastEarned[driven] * 2 + r.coins) / 3 : r.coins;
+        lastEarned[driven] = lastEarned.count(driven) ? (lastEarned[driven] * 2 + r.coins) / 3 : r.coins;
         std::string what;
         auto buy = [&](const std::string& name, long long price) {
             coins -= price;
