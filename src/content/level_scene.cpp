@@ -7,6 +7,7 @@
 #include "content/level_hud.h"
 #include "content/scenery.h"
 #include "content/vehicles.h"
+#include "driving/camera_controller.h"
 #include "driving/game_manager.h"
 #include "garage/characters.h"
 #include "platform/core/core.h"
@@ -83,7 +84,8 @@ void BuildLevelScene(int levelID) {
     EnsureLongLivedObjects();
     BuildLevelTrack(levelID, LevelCarriers(), nullptr, kTrackOrigin);
     GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>();
-    BuildLevelPresentation(levelID);
+    const LevelPresentation shown = BuildLevelPresentation(levelID);
+    if (shown.trailingEdge) shown.trailingEdge->groundStartX = kTrackOrigin.x;
     // The HUD's balance texts follow the profile as pickups credit it.
     auto* counters = GameObject::Create("InGameCollectibles")->AddComponent<InGameCollectiblesManager>();
     auto text = [](const char* name) -> Text* {

@@ -1,5 +1,7 @@
 #include "driving/camera_controller.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "driving/car_controller.h"
@@ -182,8 +184,9 @@ Routine ColliderFollower::UpdateCollider() {
     for (;;) {
         if (targetTransform) {
             const Vector3 car = targetTransform->position();
-            if (std::fabs(car.x - transform()->position().x) > limit)
-                transform()->SetPosition({car.x - limit, car.y - 10.0f, -0.1f});
+            const float x = transform()->position().x;
+            if (std::fabs(car.x - x) > limit || x < groundStartX)
+                transform()->SetPosition({std::max(car.x - limit, groundStartX), car.y - 10.0f, -0.1f});
         }
         co_await Seconds{0.2f};
     }

@@ -2,6 +2,7 @@
 // What follows the car in a level: the camera (a lead in the driving direction, a zoom that opens
 // up when the car is high above where it left the ground), the scrolling background layers, and
 // the trailing ground edge that ends the run when the car falls far behind it.
+#include <limits>
 #include <string>
 
 #include "platform/core/core.h"
@@ -93,6 +94,10 @@ class ColliderFollower : public Component {
     Ref<EdgeCollider2D> col;
     Ref<Transform> targetTransform;
     float limit = 27.0f;  ///< the edge is kept at most this far behind the car, m
+    /// Where the level's ground begins, m; left of it a bank closes the way back. The wall never
+    /// goes left of this x, so it never stands on the bank's ramp: a reversing car stops at the
+    /// ramp's foot instead of bouncing off the bank's face.
+    float groundStartX = -std::numeric_limits<float>::infinity();
 
     void Awake() override;
     void Start() override;

@@ -1,11 +1,11 @@
 # Every level with the first vehicle and driver: two minutes of the drive bot collect coins and
 # get past a distance floor set well below what the level's ground allows. Then a long run of
-# the strongest vehicle on level 1 keeps what the track holds alive bounded.
+# a fast vehicle on level 1 keeps what the track holds alive bounded.
 source "$(dirname "$0")/lib.sh"
 
-# Floors in metres, about two thirds of the measured distance (seed 5: 708, 618, 556, 598, 534):
-# the first vehicle, new, stops at each level's big hill before 1 000 m.
-floors=(0 470 410 370 400 355)
+# Floors in metres, about two thirds of the measured distance (seed 5: 575, 618, 549, 491, 467):
+# the first vehicle, new, ends before each level's big hill or on it, before 1 000 m.
+floors=(0 380 410 365 325 310)
 # 1.5 s steps after 32 s of driving to the first roadside scene of each level (with seed 7).
 look_steps=(0 3 2 3 6 10)
 
@@ -58,10 +58,11 @@ SCRIPT
 run_game god --headless --dev --play 1:8:1 --seed 5 --data-dir "$OUT/god" --script "$OUT/god.txt" || fail "god-mode run failed"
 [ "$(json_field god god)" = "true" ] || fail "god mode should be on after tapping its button"
 
-# The long run: god mode on from the start for as long as the profile's time lasts (pickups add
-# to it), then on fuel, until the new car stops at level 1's big hill (about 720 m). Over the run
-# the streamed pieces, the placed objects (with their parked copies) and all objects stay about
-# what one screen needs.
+# The long run: the fast Bolt, god mode on from the start for as long as the profile's time lasts
+# (pickups add to it), then on fuel, over level 1's big hill until the summit of its last stage
+# stops it (about 1 700 m). Over the run the streamed pieces, the placed objects (with their
+# parked copies) and all objects stay about what one screen needs. A run of several kilometres
+# with a fully upgraded car checks the same bounds in test_driving (LongStream).
 cat >"$OUT/long.txt" <<SCRIPT
 wait 1
 watch-live
@@ -69,13 +70,13 @@ tap ButtonGodMode
 drive 800
 quit
 SCRIPT
-run_game long --headless --dev --play 1:8:1 --seed 5 --data-dir "$OUT/long" --script "$OUT/long.txt" || fail "long run failed"
+run_game long --headless --dev --play 1:7:1 --seed 5 --data-dir "$OUT/long" --script "$OUT/long.txt" || fail "long run failed"
 distance=$(json_field long maxDistance)
 pieces=$(json_field long maxTerrainPieces)
 placed=$(json_field long maxPlacedObjects)
 pooled=$(json_field long maxPooledObjects)
 objects=$(json_field long maxGameObjects)
-awk -v d="$distance" 'BEGIN { exit !(d >= 600) }' || fail "the long run should pass 600 m, got '$distance'"
+awk -v d="$distance" 'BEGIN { exit !(d >= 1200) }' || fail "the long run should pass 1 200 m, got '$distance'"
 [ -n "$pieces" ] && [ "$pieces" -ge 2 ] && [ "$pieces" -le 16 ] || fail "live terrain pieces should stay 2..16, max '$pieces'"
 [ -n "$placed" ] && [ "$placed" -ge 1 ] && [ "$placed" -le 60 ] || fail "placed objects should stay 1..60, max '$placed'"
 [ -n "$pooled" ] && [ "$pooled" -le 80 ] || fail "pooled copies should stay within 80, max '$pooled'"

@@ -38,6 +38,41 @@ TEST_P(StartEdgeRun, ReversingFromTheStartEarnsNothing) {
     }
 }
 
+// The invisible wall that follows the car never stands on the bank's ramp, where it would stop a
+// reversing car on ground the player sees as open: near the start it stands at the ramp's foot,
+// further on 27 units behind the car. Start positions vary by seed (x 4 to 7 for these).
+TEST_P(StartEdgeRun, TheTrailingWallNeverStandsOnTheBank) {
+    const int level = GetParam();
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << "level " << level << " seed " << seed);
+        for (bool reverse : {true, false}) {
+            float groundStart = 0, faceX = 0;
+            int onBank = 0, frames = 0;
+            balance::RunSpec spec;
+            spec.level = level;
+            spec.seed = seed;
+            spec.reverseOnly = reverse;
+            spec.policy = balance::Policy::HoldGas;
+            spec.capSeconds = 12.0f;
+            spec.onFrame = [&] {
+                GameObject* wall = GameObject::Find("TrailingGround");
+                const auto displayers = FindObjectsOfType<TerrainDisplayer>();
+                TerrainDisplayer* d = displayers.empty() ? nullptr : displayers.front();
+                if (!wall || !d || !d->terrainManager) return;
+                groundStart = d->terrainManager->settings.OriginalStartPoint.x;
+                faceX = groundStart + start_bank::Outline()[2].x;
+                const float x = wall->transform()->position().x;
+                ++frames;
+                if (x > faceX + 0.01f && x < groundStart - 0.01f) ++onBank;
+            };
+            balance::RunOne(spec);
+            EXPECT_GT(frames, 0);
+            EXPECT_EQ(onBank, 0) << "the wall stood between the face (x " << faceX
+                                 << ") and the ground start (x " << groundStart << ")";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, StartEdgeRun, ::testing::Values(1, 2, 3, 4, 5));
 
 class StartBankTest : public TrackTest {};

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
+#include "content/live_counts.h"
 #include "content/scenes.h"
 #include "driving/car_controller.h"
 #include "driving/drive_bot.h"
@@ -101,13 +104,16 @@ struct Pedals {
 
 struct Seen {
     double t;
-    float pitch, spin, ground, airTime;
+    float pitch, spin, ground, airTime, speed;
+    float airLeft;  // how long the car will still fly, judged from its height and vertical speed
     bool airborne;
 };
 
 // A human-like player: sees the car a reaction time late, holds the gas in long bursts with short
 // lifts, lifts off late when the nose climbs, brakes when it is nearly over, and in the air makes
-// late, partial corrections that sometimes overshoot.
+// late, partial corrections that sometimes overshoot. One player in four goes for a backflip when
+// a jump looks big enough for a whole turn: the gas held in the air turns the nose up and over,
+// and once most of a turn is done the player lets go and lands the car as usual (or does not).
 class CasualDriver {
   public:
     explicit CasualDriver(std::uint64_t seed) : rng_(seed * 0x9E3779B97F4A7C15ull + 7) {
@@ -116,6 +122,9 @@ class CasualDriver {
         brakeAt_ = U(60.0f, 72.0f);
         airWait_ = U(0.35f, 0.6f);
         airTolerance_ = U(15.0f, 30.0f);
+        // Drawn apart from the rest so the other habits stay what they were for each seed.
+        std::mt19937_64 trait(seed ^ 0xF1195EEDull);
+        flipper_ = std::uniform_real_distribution<float>(0.0f, 1.0f)(trait) < 0.25f;
         NextBurst(0.0);
     }
 
@@ -123,12 +132,31 @@ class CasualDriver {
         seen_.push_back(now);
         while (seen_.size() > 1 && seen_[1].t <= t - reaction_) seen_.pop_front();
         const Seen& s = seen_.front();
+        if (!s.airborne) {
+            turned_ = 0;
+            flipping_ = false;
+        } else {
+            turned_ += s.spin * static_cast<float>(t - lastT_);
+        }
+        lastT_ = t;
+        if (t < pulseEnd_ && pulseAir_ && !pulseOverdo_ && s.airborne) {
+            // Lets go once the nose looks about right (as seen, a reaction time late).
+            const float error = Mathf::DeltaAngle(s.ground, s.pitch);
+            if ((pulseBrake_ && error < airTolerance_ * 0.5f) || (pulseGas_ && error > -airTolerance_ * 0.5f))
+                pulseEnd_ = t;
+        }
         if (t < pulseEnd_) {
             gas = pulseGas_;
             brake = pulseBrake_;
             return;
         }
         gas = brake = false;
+        pulseAir_ = pulseOverdo_ = false;
+        if (s.airborne && flipper_ && !flipping_ && s.airTime > 0.35f && s.airLeft > 2.6f) flipping_ = true;
+        if (flipping_ && s.airborne && turned_ < 290.0f) {
+            gas = true;  // nose up and over
+            return;
+        }
         if (s.airborne) {
             if (s.airTime < airWait_) {
                 // Lets go of the gas once the jump is felt; corrects only later.
@@ -137,8 +165,11 @@ class CasualDriver {
                 if (std::fabs(error) > airTolerance_) {
                     const bool noseDown = error > 0;
                     float len = U(0.15f, 0.4f);
-                    if (U(0.0f, 1.0f) < 0.3f) len += U(0.2f, 0.4f);  // overdoes it
+                    const bool overdo = U(0.0f, 1.0f) < 0.3f;
+                    if (overdo) len += U(0.2f, 0.4f);  // overdoes it, whatever it sees
                     Pulse(t + len, !noseDown, noseDown);
+                    pulseAir_ = true;
+                    pulseOverdo_ = overdo;
                     gas = pulseGas_;
                     brake = pulseBrake_;
                 }
@@ -169,9 +200,32 @@ class CasualDriver {
     std::mt19937_64 rng_;
     std::deque<Seen> seen_;
     float reaction_, liftAt_, brakeAt_, airWait_, airTolerance_;
+    bool flipper_ = false, flipping_ = false;
+    bool pulseAir_ = false, pulseOverdo_ = false;  // an air correction; one held on regardless
+    float turned_ = 0;                             // degrees turned (nose up) in this jump
+    double lastT_ = 0;
     double pulseEnd_ = -1, burstEnd_ = 0;
     bool pulseGas_ = false, pulseBrake_ = false, burstOn_ = false;
 };
+
+// Time until the car meets the ground straight below it, falling from its height with its vertical
+// speed: what a player judges when deciding whether a jump is big.
+float AirLeft(CarController& car) {
+    const Vector2 pos = car.transform()->position();
+    Vector2 from = pos;
+    for (int i = 0; i < 6; ++i) {
+        RaycastHit2D hit = Physics2D::Raycast(from, {0, -1}, 200.0f);
+        if (!hit) return 0.0f;
+        if (hit.collider && hit.collider->CompareTag("Ground")) {
+            const float h = std::max(0.0f, pos.y - hit.point.y - 0.5f);
+            const float g = 9.81f * std::max(0.05f, car.rb->gravityScale());
+            const float vy = car.rb->velocity().y;
+            return (vy + std::sqrt(vy * vy + 2.0f * g * h)) / g;
+        }
+        from = hit.point + Vector2{0, -0.02f};
+    }
+    return 0.0f;
+}
 
 void ClearDataDir() {
     std::error_code ec;
@@ -240,6 +294,7 @@ RunResult RunOne(const RunSpec& spec) {
         CarController* car = CarController::instance.get();
         if (!car || !car->rb) continue;
         if (car->hasDied) break;
+        if (spec.onFrame) spec.onFrame();
 
         const float pitch = Mathf::DeltaAngle(0.0f, car->rb->rotation());
         // The drop from the spawn height onto the ground is not a jump.
@@ -261,6 +316,17 @@ RunResult RunOne(const RunSpec& spec) {
         if (flips > lastFlips) out.flips += flips - lastFlips;
         lastFlips = flips;
 
+        if (spec.watchLive && frame % 10 == 0) {
+            nlohmann::json live;
+            content::AddLiveCounts(live);
+            auto keep = [&live](const char* key, int& best) {
+                if (live.contains(key) && live[key].is_number()) best = std::max(best, live[key].get<int>());
+            };
+            keep("terrainPieces", out.maxTerrainPieces);
+            keep("placedObjects", out.maxPlacedObjects);
+            keep("pooledObjects", out.maxPooledObjects);
+            keep("gameObjects", out.maxGameObjects);
+        }
         if (spec.stopAtDistance > 0 && car->maxDistance >= spec.stopAtDistance) {
             out.end = EndReason::Distance;
             break;
@@ -286,6 +352,8 @@ RunResult RunOne(const RunSpec& spec) {
                            car->rb->angularVelocity(),
                            car->inAir ? GroundAngleBelow(*car) : 0.0f,
                            car->airTimeCurrent,
+                           car->rb->velocity().magnitude(),
+                           AirLeft(*car),
                            car->reallyInAir || (car->inAir && car->airTimeCurrent > 0.15f)};
                     casual.Decide(t, s, gas, brake);
                     break;
@@ -293,6 +361,27 @@ RunResult RunOne(const RunSpec& spec) {
             }
         }
         pedals.Set(*car, gas, brake);
+        if (spec.trace && frame % 6 == 0) {
+            const Vector2 pos = car->transform()->position();
+            const Vector2 v = car->rb->velocity();
+            // The ground a little ahead, where the track has been built: the real profile.
+            const float aheadX = pos.x + 15.0f;
+            float groundY = NAN;
+            Vector2 from{aheadX, pos.y + 40.0f};
+            for (int i = 0; i < 8; ++i) {
+                RaycastHit2D hit = Physics2D::Raycast(from, {0, -1}, 120.0f);
+                if (!hit) break;
+                if (hit.collider && hit.collider->CompareTag("Ground")) {
+                    groundY = hit.point.y;
+                    break;
+                }
+                from = hit.point + Vector2{0, -0.02f};
+            }
+            std::fprintf(spec.trace, "%.2f,%.1f,%.2f,%.2f,%.1f,%.2f,%d,%d,%d,%.2f,%d,%.2f,%.2f\n", t,
+                         car->maxDistance, pos.x, pos.y, pitch, v.magnitude(), car->inAir ? 1 : 0,
+                         gas ? 1 : 0, brake ? 1 : 0, car->fuelCapacityCurrent,
+                         car->frontFlips + car->backFlips, aheadX, groundY);
+        }
     }
     out.seconds = static_cast<float>(t);
     if (CarController* car = CarController::instance.get()) {

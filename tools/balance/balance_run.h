@@ -3,6 +3,8 @@
 // builds it, the car from its template with the chosen upgrades, and a driver policy pressing the
 // same pedals the on-screen buttons press. Used by rovanta-balance and by the driving tests.
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace rov::balance {
@@ -31,6 +33,12 @@ struct RunSpec {
     float stopAtDistance = 0.0f;  // > 0: stop once the car has gone this far (short checks)
     // Reverse instead of driving (the start-edge check); policy is ignored.
     bool reverseOnly = false;
+    // When set, one line every few frames: time, distance, position, pitch, speed, air, pedals.
+    std::FILE* trace = nullptr;
+    // Keep the largest counts of what the level holds alive (terrain pieces, placed objects).
+    bool watchLive = false;
+    // Called after every frame while the car is alive (tests look at the scene with it).
+    std::function<void()> onFrame;
 };
 
 enum class EndReason { Fuel, Crash, BigFall, TimeCap, Distance };
@@ -47,6 +55,8 @@ struct RunResult {
     float maxPitch = 0;      // largest nose-up angle on the ground before stopAtDistance/150 m
     float firstJumpAt = -1;  // where the first jump of more than 1 s took off, -1 if none
     EndReason end = EndReason::TimeCap;
+    // With watchLive: the largest live counts seen, sampled every tenth frame.
+    int maxTerrainPieces = 0, maxPlacedObjects = 0, maxPooledObjects = 0, maxGameObjects = 0;
 };
 
 // Process-wide set-up once: data folder for the runs' profiles, scenes, offline services.

@@ -4,11 +4,13 @@
 //
 //   rovanta-balance [--out DIR] [--seeds N] [--jobs N] [--policies hold-gas,casual,skilled]
 //                   [--vehicles 1,..,8] [--levels 1,..,5] [--upgrades new,half,full]
-//                   [--cap SECONDS] [--progression RUNS] [--no-charts]
+//                   [--cap SECONDS] [--progression RUNS] [--no-charts] [--trace FILE]
+//                   [--first-seed N] [--ground LEVEL FILE]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,9 @@
 #include "charts.h"
 #include "garage/buyable_items.h"
 #include "garage/upgrades.h"
+#include "terrain/level_terrain.h"
+#include "terrain/transform_helpers.h"
+#include "terrain/vertex_generator.h"
 
 namespace fs = std::filesystem;
 using namespace rov::balance;
@@ -96,10 +101,11 @@ struct Purchase {
 };
 
 // A new profile plays casual runs with the first driver. After each run it buys, in this order,
-// whatever it can afford: the next vehicle (tile order; it then drives that one, new), the next
-// level (it then plays the newest level it owns); and then one upgrade of the car it drives, the
-// cheapest next step of its three parts, if it can afford it. The garage is complete with all
-// eight vehicles and five levels.
+// whatever it can afford: the next vehicle (tile order), the next level (it then plays the newest
+// level it owns); and then one upgrade of the car it drives, the cheapest next step of its three
+// parts, if it can afford it. A new vehicle is driven for its first three runs; after that the
+// player drives the car it owns that has been paying most over its recent runs (as a player goes
+// back to the upgraded car that pays better). The garage is complete with all eight vehicles and five levels.
 void Progression(const fs::path& out, int maxRuns, float cap) {
     rov::balance::Init((out / "work-progression").string());
     rov::PowerUpVehiclePart prices;
@@ -111,17 +117,21 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
     std::ofstream csv(out / "progression.csv");
     csv << "run,level,vehicle,engine,fuel,grip,distance,coins_earned,coins_held,minutes_played,bought\n";
     float minutes = 0;
+    int driven = 1, triesLeft = 0;
+    std::map<int, long long> lastEarned;  // vehicle -> coins a run, its recent runs weighted most
     for (int run = 1; run <= maxRuns; ++run) {
         RunSpec s;
         s.policy = Policy::Casual;
         s.level = levels;
-        s.vehicle = vehicles;
-        s.upgrades = ups.count(vehicles) ? ups[vehicles] : Upgrades::New();
+        s.vehicle = driven;
+        s.upgrades = ups.count(driven) ? ups[driven] : Upgrades::New();
         s.seed = 100000 + static_cast<std::uint64_t>(run);
         s.capSeconds = cap;
         const RunResult r = RunOne(s);
         coins += r.coins;
         minutes += r.seconds / 60.0f;
+        // What the player remembers a car paying: mostly its recent runs.
+        lastEarned[driven] = lastEarned.count(driven) ? (lastEarned[driven] * 2 + r.coins) / 3 : r.coins;
         std::string what;
         auto buy = [&](const std::string& name, long long price) {
             coins -= price;
@@ -133,6 +143,8 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 buy("vehicle " + std::to_string(vehicles + 1),
                     items.vehiclePrices[static_cast<size_t>(vehicles)]);
                 ++vehicles;
+                driven = vehicles;
+                triesLeft = 3;
             } else if (levels < 5 && coins >= items.levelPrices[static_cast<size_t>(levels)]) {
                 buy("level " + std::to_string(levels + 1), items.levelPrices[static_cast<size_t>(levels)]);
                 ++levels;
@@ -140,8 +152,12 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 break;
             }
         }
+        if (triesLeft > 0) --triesLeft;
+        if (triesLeft == 0 && what.find("vehicle") == std::string::npos)
+            for (const auto& [v, earned] : lastEarned)
+                if (earned > lastEarned[driven]) driven = v;
         for (;;) {
-            Upgrades& u = ups[vehicles];
+            Upgrades& u = ups[driven];
             int* parts[3] = {&u.engine, &u.fuel, &u.grip};
             long long best = -1;
             int which = -1;
@@ -149,7 +165,7 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
                 const int steps = *parts[p];
                 if (steps >= 30) continue;
                 const int rank = (steps - 1) / 6 + 1, level = steps - (rank - 1) * 6;
-                const long long c = prices.Cost(vehicles, rank, level);
+                const long long c = prices.Cost(driven, rank, level);
                 if (c > 0 && (best < 0 || c < best)) best = c, which = p;
             }
             if (which < 0 || best > coins) break;
@@ -161,7 +177,7 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
             what += std::string(what.empty() ? "" : " ") + "+" + names[which];
             break;  // one upgrade a run
         }
-        const Upgrades& u = ups[vehicles];
+        const Upgrades& u = ups[s.vehicle];
         csv << run << ',' << s.level << ',' << s.vehicle << ',' << u.engine << ',' << u.fuel << ',' << u.grip
             << ',' << r.distance << ',' << r.coins << ',' << coins << ',' << minutes << ',' << what << '\n';
         std::fprintf(stderr, "progression run %d: level %d vehicle %d, %.0f m, %lld coins, held %lld %s\n",
@@ -174,13 +190,45 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
         p << b.run << ',' << b.minutes << ',' << b.what << ',' << b.price << '\n';
 }
 
+// The ground of a level as the track lays it (each piece's first vertex on the previous piece's
+// end, turned by its rule's angle), from the track origin: x, y, slope in degrees, rule index.
+int DumpGround(int level, float length, const std::string& path) {
+    std::string error;
+    auto lt = rov::LevelTerrain::Load(rov::LevelTerrain::LevelPath(level), &error);
+    if (!lt) return std::fprintf(stderr, "rovanta-balance: %s\n", error.c_str()), 1;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return std::fprintf(stderr, "rovanta-balance: cannot write %s\n", path.c_str()), 1;
+    std::fprintf(f, "x,y,slope,rule\n");
+    const auto& rules = lt->settings.Rules;
+    rov::VertexGenerator vg(lt->settings, level);
+    rov::Vector3 end{-20.0f, -11.0f, 0.0f};
+    for (int piece = 0; piece < 100000 && end.x < length; ++piece) {
+        const auto rule = vg.CurrentTerrainRule;
+        auto keys = vg.GenerateKeyVerticies(true);
+        if (!keys) break;
+        auto all = vg.GenerateCalculatedVertices(*keys);
+        if (all.size() < 2) continue;
+        const rov::Vector3 first = all[0];
+        for (auto& v : all) v = rov::TransformHelpers::RotateVertex(v - first, rule->Angle) + end;
+        const long index = std::find(rules.begin(), rules.end(), rule) - rules.begin();
+        for (size_t i = 1; i < all.size(); ++i) {
+            const float a = std::atan2(all[i].y - all[i - 1].y, all[i].x - all[i - 1].x) * 57.29578f;
+            std::fprintf(f, "%.2f,%.2f,%.1f,%ld\n", all[i].x, all[i].y, a, index);
+        }
+        end = all.back();
+    }
+    std::fclose(f);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path out = "balance";
-    int seeds = 20, jobs = 8, progressionRuns = 0;
+    int seeds = 20, firstSeed = 1, jobs = 8, progressionRuns = 0;
     float cap = 900.0f;
     bool charts = true;
+    std::string tracePath;  // one run (the first of the selection), traced to this CSV
     std::vector<Policy> policies{Policy::HoldGas, Policy::Casual, Policy::Skilled};
     std::vector<int> vehicles{1, 2, 3, 4, 5, 6, 7, 8}, levels{1, 2, 3, 4, 5};
     std::vector<Upgrades> upgrades{Upgrades::New(), Upgrades::Half(), Upgrades::Full()};
@@ -206,6 +254,13 @@ int main(int argc, char** argv) {
                 progressionRuns = std::stoi(next());
             else if (a == "--no-charts")
                 charts = false;
+            else if (a == "--first-seed")
+                firstSeed = std::stoi(next());
+            else if (a == "--ground") {
+                const int level = std::stoi(next());
+                return DumpGround(level, 3000.0f, next());
+            } else if (a == "--trace")
+                tracePath = next();
             else if (a == "--policies") {
                 policies.clear();
                 for (auto& n : Split(next())) {
@@ -250,7 +305,7 @@ int main(int argc, char** argv) {
         for (int l : levels)
             for (int v : vehicles)
                 for (const Upgrades& u : upgrades)
-                    for (int s = 1; s <= seeds; ++s) {
+                    for (int s = firstSeed; s < firstSeed + seeds; ++s) {
                         RunSpec r;
                         r.policy = p;
                         r.level = l;
@@ -260,6 +315,19 @@ int main(int argc, char** argv) {
                         r.capSeconds = cap;
                         specs.push_back(r);
                     }
+    if (!tracePath.empty()) {
+        if (specs.empty()) return std::fprintf(stderr, "rovanta-balance: nothing to trace\n"), 2;
+        std::FILE* f = std::fopen(tracePath.c_str(), "w");
+        if (!f) return std::fprintf(stderr, "rovanta-balance: cannot write %s\n", tracePath.c_str()), 2;
+        std::fprintf(f, "t,distance,x,y,pitch,speed,air,gas,brake,fuel,flips,ahead_x,ground_y\n");
+        Init((out / "work-trace").string());
+        specs.front().trace = f;
+        const RunResult r = RunOne(specs.front());
+        std::fclose(f);
+        fs::remove_all(out / "work-trace");
+        std::printf("%s\n", CsvLine(specs.front(), r).c_str());
+        return 0;
+    }
     // Long runs first, spread over the workers: interleave so each gets a fair mix.
     std::vector<pid_t> kids;
     for (int w = 0; w < jobs; ++w) {
