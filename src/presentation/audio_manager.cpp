@@ -2,6 +2,7 @@
 
 #include "driving/engine_sound_controller.h"
 
+#include "platform/audio/sound_bank.h"
 #include "platform/core/core.h"
 
 namespace rov {
@@ -34,6 +35,12 @@ void AudioManager::MakeSource(Sound& s) {
     src->SetPitch(s.pitch);
     src->SetLoop(s.loop);
     s.source = src;
+}
+
+void AudioManager::Ready(Sound& s) {
+    if (s.clip || s.clipName.empty() || !s.source) return;
+    s.clip = SoundBank::Get(s.clipName);
+    s.source->SetClip(s.clip);
 }
 
 void AudioManager::Start() {
@@ -69,7 +76,9 @@ void AudioManager::Play(const std::string& name) {
     Sound* s = Find(name);
     if (!s || !s->source) return;
     s->source->SetVolume(s->volume);
-    if (s->isTheme ? MusicOn() : EffectsOn()) s->source->Play();
+    if (!(s->isTheme ? MusicOn() : EffectsOn())) return;
+    Ready(*s);
+    s->source->Play();
 }
 
 void AudioManager::Stop(const std::string& name) {
@@ -126,7 +135,10 @@ void AudioManager::PlayRandomCowSound() {
     Sound& s = randomEventSounds[static_cast<size_t>(randomEventCoutner)];
     if (s.source) {
         s.source->SetVolume(s.volume);
-        if (EffectsOn()) s.source->Play();
+        if (EffectsOn()) {
+            Ready(s);
+            s.source->Play();
+        }
     }
     if (++randomEventCoutner >= static_cast<int>(randomEventSounds.size())) randomEventCoutner = 0;
 }

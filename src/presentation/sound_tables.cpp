@@ -5,10 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/sounds.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/core.h"
 #include "platform/core/json_object.h"
 #include "platform/core/settings_file.h"
+#include "presentation/sound_recipes.h"
 
 namespace rov::sound_tables {
 namespace {
@@ -37,6 +38,8 @@ constexpr Entry kLevel[] = {
 };
 
 SettingsFile<MixTable>& File() {
+    // The mix names the game's recipes, so they are in the bank before the first file is read.
+    sound_recipes::EnsureInstalled();
     static SettingsFile<MixTable> file("sound mix", MixTable::kMaxBytes);
     return file;
 }
@@ -112,11 +115,13 @@ bool ParseList(const std::string& path, const nlohmann::json& root, const char* 
     return true;
 }
 
+// The clip is made when the sound first plays (AudioManager), not when the table is built.
 Sound Make(const std::string& name, const std::string& clip, float volume, float pitch, bool loop,
            bool theme = false) {
+    sound_recipes::EnsureInstalled();
     Sound s;
     s.name = name;
-    s.clip = SoundBank::Get(clip);
+    s.clipName = clip;
     s.volume = volume;
     s.pitch = pitch;
     s.loop = loop;
@@ -169,6 +174,7 @@ bool MixTable::Load(const std::string& path) {
 }
 
 bool MixTable::Parse(const std::string& path, const std::string& text, MixTable& out, std::string& error) {
+    sound_recipes::EnsureInstalled();
     const auto parsed =
         ParseJsonObject(path, text, {"level", "cows", "ui", "music", "engine", "engineLoad"}, error);
     if (!parsed) return false;
@@ -244,12 +250,17 @@ std::vector<Sound> UiSounds() {
     return out;
 }
 
+// The engine's voices start with the car, so their clips are made at once.
 Sound EngineSound() {
-    return Make(MixTable::Get().engine);
+    Sound s = Make(MixTable::Get().engine);
+    s.clip = SoundBank::Get(s.clipName);
+    return s;
 }
 
 Sound EngineLoadSound() {
-    return Make(MixTable::Get().engineLoad);
+    Sound s = Make(MixTable::Get().engineLoad);
+    s.clip = SoundBank::Get(s.clipName);
+    return s;
 }
 
 AudioManager* CreateMusicManager() {
