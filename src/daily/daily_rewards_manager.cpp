@@ -4,6 +4,7 @@
 
 #include "online/connection_manager.h"
 #include "profile/new_player.h"
+#include "platform/core/singleton.h"
 
 namespace rov {
 namespace {
@@ -67,13 +68,8 @@ std::string DailyRewardsManager::DayWord(const std::string& language) {
 }
 
 void DailyRewardsManager::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!KeepSingleInstance(this)) return;
     isInstance_ = true;
-    DontDestroyOnLoad(gameObject());
     if (canvas) canvas->SetActive(false);
 }
 

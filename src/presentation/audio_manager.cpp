@@ -4,6 +4,7 @@
 
 #include "platform/audio/sound_bank.h"
 #include "platform/core/core.h"
+#include "platform/core/singleton.h"
 
 namespace rov {
 
@@ -12,12 +13,7 @@ bool AudioManager::MusicOn() { return Prefs::GetInt(kMusicKey, 0) != kOff; }
 
 void AudioManager::Awake() {
     if (!destroyable) {
-        if (instance && instance.get() != this) {
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
-        DontDestroyOnLoad(gameObject());
+        if (!KeepSingleInstance(this)) return;
     }
     for (Sound& s : sounds) MakeSource(s);
     for (Sound& s : randomEventSounds) MakeSource(s);
