@@ -25,7 +25,8 @@ bool ParseListen(const std::string& s, Options& o) {
 
 const std::vector<OptionHelp>& OptionDescriptions() {
     static const std::vector<OptionHelp> options = {
-        {"--listen", "HOST:PORT", "the address to serve on (default 127.0.0.1:8787; port 0 picks a free one)"},
+        {"--listen", "HOST:PORT",
+         "the address to serve on (default 127.0.0.1:8787; port 0 picks a free one)"},
         {"--db", "DB",
          "sqlite:PATH (default sqlite:rovanta-cloud.sqlite), postgresql://... or a libpq CONNINFO string"},
         {"--config", "FILE", "operator settings (see server/config.example.json)"},

@@ -5,8 +5,8 @@
 namespace rov::app {
 
 std::map<KeyCode, std::string> KeyControls() {
-    return {{KeyCode::Right, "ButtonGas"},   {KeyCode::Up, "ButtonGas"},     {KeyCode::Left, "ButtonBrake"},
-            {KeyCode::Down, "ButtonBrake"},  {KeyCode::B, "ButtonBoost"},    {KeyCode::G, "ButtonGodMode"},
+    return {{KeyCode::Right, "ButtonGas"},  {KeyCode::Up, "ButtonGas"},  {KeyCode::Left, "ButtonBrake"},
+            {KeyCode::Down, "ButtonBrake"}, {KeyCode::B, "ButtonBoost"}, {KeyCode::G, "ButtonGodMode"},
             {KeyCode::P, "ButtonPause"}};
 }
 

@@ -3,8 +3,8 @@
 #include "online/version_control_menu.h"
 
 #include "online/connection_manager.h"
-#include "profile/new_player.h"
 #include "platform/core/singleton.h"
+#include "profile/new_player.h"
 
 namespace rov {
 namespace {

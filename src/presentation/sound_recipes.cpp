@@ -5,10 +5,10 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/audio/sound_bank.h"
 #include "platform/audio/synth.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/audio/sound_bank.h"
 
 namespace rov::sound_recipes {
 

@@ -31,8 +31,8 @@ std::shared_ptr<AudioClip> CoinChime();
 std::shared_ptr<AudioClip> FuelGlug(uint64_t seed = 8);
 std::shared_ptr<AudioClip> GemSparkle(uint64_t seed = 9);
 std::shared_ptr<AudioClip> GodModeShimmer(uint64_t seed = 10);
-std::shared_ptr<AudioClip> Slide(uint64_t seed = 11);  // a slide-whistle swoop
-std::shared_ptr<AudioClip> Dust(uint64_t seed = 12);   // a soft puff
+std::shared_ptr<AudioClip> Slide(uint64_t seed = 11);            // a slide-whistle swoop
+std::shared_ptr<AudioClip> Dust(uint64_t seed = 12);             // a soft puff
 std::shared_ptr<AudioClip> PurchaseFanfare(uint64_t seed = 15);  // a bought item: till, rising chord
 std::shared_ptr<AudioClip> StartupSting(uint64_t seed = 16);     // the title: a bright chord stab
 // Cow-like calls; variants 0, 1, 2 differ in pitch, length and contour (others wrap round).

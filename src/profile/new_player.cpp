@@ -2,14 +2,14 @@
 
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/singleton.h"
 #include "profile/approve_values.h"
 #include "profile/catalogue.h"
 #include "profile/digests.h"
 #include "profile/save_system.h"
 #include "profile/save_system_cloud.h"
 #include "profile/selector_manager.h"
-#include "platform/core/scene.h"
-#include "platform/core/singleton.h"
 
 #include <algorithm>
 

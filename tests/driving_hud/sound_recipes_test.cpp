@@ -17,7 +17,6 @@ using namespace rov::testing;
 
 namespace {
 
-
 TEST(SoundRecipesTest, EveryNamedSoundBuildsIntoAUsableClip) {
     sound_recipes::Install();
     for (const auto& name : SoundBank::Names()) {

@@ -25,15 +25,21 @@ public:
     static void Write(LogLevel level, const std::string& line);
 
     template <typename... A>
-    static void Debug(fmt::format_string<A...> f, A&&... a) { Format(LogLevel::Debug, f, fmt::make_format_args(a...)); }
+    static void Debug(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Debug, f, fmt::make_format_args(a...));
+    }
     template <typename... A>
-    static void Info(fmt::format_string<A...> f, A&&... a) { Format(LogLevel::Info, f, fmt::make_format_args(a...)); }
+    static void Info(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Info, f, fmt::make_format_args(a...));
+    }
     template <typename... A>
     static void Warning(fmt::format_string<A...> f, A&&... a) {
         Format(LogLevel::Warning, f, fmt::make_format_args(a...));
     }
     template <typename... A>
-    static void Error(fmt::format_string<A...> f, A&&... a) { Format(LogLevel::Error, f, fmt::make_format_args(a...)); }
+    static void Error(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Error, f, fmt::make_format_args(a...));
+    }
 
     // The one entry the templates above call: formats and writes the line when the level passes.
     static void Format(LogLevel level, fmt::string_view format, fmt::format_args args);

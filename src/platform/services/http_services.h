@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/http/game_services.h"
-#include "platform/services/http/cloud_app.h"
-#include "platform/services/http/cloud_auth.h"
-#include "platform/services/http/realtime_database.h"
-#include "platform/services/http/file_store.h"
-#include "platform/services/http/remote_config.h"
+#include "platform/services/device_account.h"
 #include "platform/services/http/analytics.h"
 #include "platform/services/http/backend_client.h"
-#include "platform/services/device_account.h"
+#include "platform/services/http/cloud_app.h"
+#include "platform/services/http/cloud_auth.h"
+#include "platform/services/http/file_store.h"
+#include "platform/services/http/game_services.h"
+#include "platform/services/http/realtime_database.h"
+#include "platform/services/http/remote_config.h"
 #include "platform/services/http_transport.h"
 #include "platform/services/services.h"
 

@@ -291,8 +291,15 @@ TEST(SoundBankTest, MakesEachRecipeOnFirstGetAndOnlyOnce) {
     const bool cacheWas = RecipeCache::enabled();
     RecipeCache::SetEnabled(false);
     int beeps = 0, boops = 0;
-    SoundBank::SetRecipes({{"Beep", [&] { ++beeps; return ToClip(Tone(Wave::Sine, 440.0f, 0.2f), "Beep"); }},
-                           {"Boop", [&] { ++boops; return ToClip(Tone(Wave::Sine, 220.0f, 0.2f), "Boop"); }}});
+    SoundBank::SetRecipes({{"Beep",
+                            [&] {
+                                ++beeps;
+                                return ToClip(Tone(Wave::Sine, 440.0f, 0.2f), "Beep");
+                            }},
+                           {"Boop", [&] {
+                                ++boops;
+                                return ToClip(Tone(Wave::Sine, 220.0f, 0.2f), "Boop");
+                            }}});
     EXPECT_EQ(SoundBank::Names(), (std::vector<std::string>{"Beep", "Boop"}));
     EXPECT_TRUE(SoundBank::Has("Beep"));
     EXPECT_FALSE(SoundBank::IsMade("Beep"));

@@ -1,5 +1,6 @@
 #pragma once
-// The fake ads: the service and the banner, interstitial and rewarded ads it hands out; how every fake behaves: platform/services/fake.h.
+// The fake ads: the service and the banner, interstitial and rewarded ads it hands out; how every fake
+// behaves: platform/services/fake.h.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,7 +16,7 @@ namespace rov {
 struct FakeAdsShared;
 
 class FakeBannerAd final : public BannerAd {
-public:
+  public:
     FakeBannerAd(std::string unitId, BannerSize size, AdPosition position, std::shared_ptr<FakeCore> core,
                  std::shared_ptr<FakeAdsShared> shared);
     Task<Unit> Load(const AdRequest& request) override;
@@ -32,7 +33,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::string unitId_;
     BannerSize size_;
     AdPosition position_;
@@ -44,7 +45,7 @@ private:
 struct FakeFullScreenState;
 
 class FakeInterstitialAd final : public InterstitialAd {
-public:
+  public:
     FakeInterstitialAd(std::string unitId, std::shared_ptr<FakeCore> core,
                        std::shared_ptr<FakeAdsShared> shared);
     Task<Unit> Load(const AdRequest& request) override;
@@ -58,7 +59,7 @@ public:
     // The user closes the ad on screen; no effect unless showing.
     void SimulateClose();
 
-private:
+  private:
     std::string unitId_;
     std::shared_ptr<FakeCore> core_;
     std::shared_ptr<FakeAdsShared> shared_;
@@ -66,7 +67,7 @@ private:
 };
 
 class FakeRewardedAd final : public RewardedAd {
-public:
+  public:
     FakeRewardedAd(std::string unitId, std::shared_ptr<FakeCore> core, std::shared_ptr<FakeAdsShared> shared);
     Task<Unit> Load(const AdRequest& request) override;
     bool IsLoaded() const override;
@@ -80,7 +81,7 @@ public:
     void SimulateEarnReward(AdReward reward = AdReward{"reward", 1});
     void SimulateClose();
 
-private:
+  private:
     std::string unitId_;
     std::shared_ptr<FakeCore> core_;
     std::shared_ptr<FakeAdsShared> shared_;
@@ -91,7 +92,7 @@ class FakeAds final : public AdService, public FakeService {
     // First, so the script references below can bind to it.
     std::shared_ptr<FakeAdsShared> shared_;
 
-public:
+  public:
     explicit FakeAds(std::shared_ptr<FakeWorker> worker = nullptr);
 
     // Loads fault with "not initialised" until an Initialize has succeeded.
@@ -115,7 +116,7 @@ public:
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
     std::shared_ptr<RewardedAd> CreateRewarded(const std::string& unitId) override;
 
-private:
+  private:
     // Kept here, not in the shared part the ads point to, so ads and their maker form no cycle.
     mutable std::mutex madeMutex_;
     std::vector<std::shared_ptr<FakeBannerAd>> banners_;

@@ -12,7 +12,7 @@
 namespace rov {
 
 class FakeAnalytics final : public Analytics, public FakeService {
-public:
+  public:
     explicit FakeAnalytics(std::shared_ptr<FakeWorker> worker = nullptr);
     void LogEvent(const std::string& name, const nlohmann::json& parameters) override;
     std::vector<FakeCall> Events() const { return Calls().Of("LogEvent"); }

@@ -10,12 +10,12 @@
 namespace rov {
 
 class FakeBrowser final : public Browser, public FakeService {
-public:
+  public:
     explicit FakeBrowser(std::shared_ptr<FakeWorker> worker = nullptr);
     void SetResult(bool opened) { opened_.store(opened); }
     bool OpenUrl(const std::string& url) override;
 
-private:
+  private:
     std::atomic<bool> opened_{true};
 };
 

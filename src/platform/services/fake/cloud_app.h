@@ -8,7 +8,7 @@
 namespace rov {
 
 class FakeCloudApp final : public CloudApp, public FakeService {
-public:
+  public:
     explicit FakeCloudApp(std::shared_ptr<FakeWorker> worker = nullptr);
     Script<DependencyStatus> checkOutcomes{Outcome<DependencyStatus>::Ok(DependencyStatus::Available)};
     Task<DependencyStatus> CheckAndFixDependencies() override;

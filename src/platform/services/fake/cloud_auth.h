@@ -10,7 +10,7 @@
 namespace rov {
 
 class FakeCloudAuth final : public CloudAuth, public FakeService {
-public:
+  public:
     explicit FakeCloudAuth(std::shared_ptr<FakeWorker> worker = nullptr);
     // A succeeding sign-in makes its value the current user. An empty auth code always faults.
     Script<CloudUser> signInOutcomes{Outcome<CloudUser>::Ok(CloudUser{"cloud-user-1", "Player One"})};
@@ -22,7 +22,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fake file store: its files in memory, readable by the test; how every fake behaves: platform/services/fake.h.
+// The fake file store: its files in memory, readable by the test; how every fake behaves:
+// platform/services/fake.h.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 namespace rov {
 
 class FakeFileStore final : public FileStore, public FakeService {
-public:
+  public:
     explicit FakeFileStore(std::shared_ptr<FakeWorker> worker = nullptr);
     Script<Unit> putOutcomes;
     Script<Unit> getOutcomes;
@@ -26,7 +27,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

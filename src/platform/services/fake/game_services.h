@@ -1,5 +1,6 @@
 #pragma once
-// The fake game services (sign-in, achievements, leaderboards); how every fake behaves: platform/services/fake.h.
+// The fake game services (sign-in, achievements, leaderboards); how every fake behaves:
+// platform/services/fake.h.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace rov {
 
 class FakeGameServices final : public GameServices, public FakeService {
-public:
+  public:
     explicit FakeGameServices(std::shared_ptr<FakeWorker> worker = nullptr);
 
     // Authenticate: the value is the server auth code handed out.
@@ -35,7 +36,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fake HTTP client: replies queued per address by the test; how every fake behaves: platform/services/fake.h.
+// The fake HTTP client: replies queued per address by the test; how every fake behaves:
+// platform/services/fake.h.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,7 @@
 namespace rov {
 
 class FakeHttpClient final : public HttpClient, public FakeService {
-public:
+  public:
     explicit FakeHttpClient(std::shared_ptr<FakeWorker> worker = nullptr);
     static Outcome<HttpResponse> Reply(int status, std::string body);
 
@@ -23,7 +24,7 @@ public:
 
     Task<HttpResponse> Send(const HttpRequest& request) override;
 
-private:
+  private:
     std::mutex mutex_;
     std::map<std::string, std::vector<Outcome<HttpResponse>>> routes_;
     Outcome<HttpResponse> default_;

@@ -1,5 +1,6 @@
 #pragma once
-// The fake invitation links: the test delivers a received link; how every fake behaves: platform/services/fake.h.
+// The fake invitation links: the test delivers a received link; how every fake behaves:
+// platform/services/fake.h.
 #include <memory>
 #include <string>
 
@@ -9,7 +10,7 @@
 namespace rov {
 
 class FakeInvitationLinks final : public InvitationLinks, public FakeService {
-public:
+  public:
     explicit FakeInvitationLinks(std::shared_ptr<FakeWorker> worker = nullptr);
     // A deep link arriving (from any thread); handlers run at the next drain.
     void Receive(std::string deepLink);
@@ -18,7 +19,7 @@ public:
     int SubscribeReceived(Handler handler) override;
     void UnsubscribeReceived(int token) override;
 
-private:
+  private:
     LinkEventHub hub_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fake store purchases: products, pending purchases and the user's answers set by the test; how every fake behaves: platform/services/fake.h.
+// The fake store purchases: products, pending purchases and the user's answers set by the test; how every
+// fake behaves: platform/services/fake.h.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 namespace rov {
 
 class FakePurchases final : public PurchaseService, public FakeService {
-public:
+  public:
     explicit FakePurchases(std::shared_ptr<FakeWorker> worker = nullptr);
     Script<Unit> initializeOutcomes;
     // A succeeding purchase is delivered to the purchase handler; a cancelled one reports
@@ -35,7 +36,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fake realtime database: its data in memory, readable by the test; how every fake behaves: platform/services/fake.h.
+// The fake realtime database: its data in memory, readable by the test; how every fake behaves:
+// platform/services/fake.h.
 #include <memory>
 #include <string>
 
@@ -11,7 +12,7 @@
 namespace rov {
 
 class FakeRealtimeDatabase final : public RealtimeDatabase, public FakeService {
-public:
+  public:
     explicit FakeRealtimeDatabase(std::shared_ptr<FakeWorker> worker = nullptr);
     // A failed or cancelled outcome stands for the backend refusing or losing the call (a failed
     // write changes nothing); a succeeding one lets the in-memory tree answer.
@@ -32,7 +33,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

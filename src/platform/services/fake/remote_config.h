@@ -1,5 +1,6 @@
 #pragma once
-// The fake remote configuration: server values set by the test; how every fake behaves: platform/services/fake.h.
+// The fake remote configuration: server values set by the test; how every fake behaves:
+// platform/services/fake.h.
 #include <map>
 #include <memory>
 #include <string>
@@ -10,7 +11,7 @@
 namespace rov {
 
 class FakeRemoteConfig final : public RemoteConfig, public FakeService {
-public:
+  public:
     explicit FakeRemoteConfig(std::shared_ptr<FakeWorker> worker = nullptr);
     Script<Unit> settingsOutcomes;
     // A succeeding fetch activates the server values present when it completes.
@@ -26,7 +27,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -9,12 +9,12 @@
 namespace rov {
 
 class FakeShareService final : public ShareService, public FakeService {
-public:
+  public:
     explicit FakeShareService(std::shared_ptr<FakeWorker> worker = nullptr);
     void SetResult(bool opened) { opened_.store(opened); }
     bool Share(const ShareRequest& request) override;
 
-private:
+  private:
     std::atomic<bool> opened_{true};
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The cloud app over HTTP: the backend health check. The session they share: platform/services/http_services.h.
+// The cloud app over HTTP: the backend health check. The session they share:
+// platform/services/http_services.h.
 #include <memory>
 
 #include "platform/services/services.h"

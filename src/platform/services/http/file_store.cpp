@@ -73,7 +73,8 @@ Task<Bytes> HttpFileStore::GetBytes(const std::string& path, std::size_t maxByte
                                                  std::to_string(maxBytes) + " bytes"));
             }
             if (Succeeded(r)) return void(promise.SetResult(Bytes(r.body.begin(), r.body.end())));
-            if (r.replied && r.status == 404) return void(promise.SetException(std::string(kNoFileError) + shown));
+            if (r.replied && r.status == 404)
+                return void(promise.SetException(std::string(kNoFileError) + shown));
             std::string why = ReplyError(r);
             if (r.replied) Log::Warning("file store: download of {} refused: {}", shown, why);
             promise.SetException(std::move(why));

@@ -1,5 +1,6 @@
 #pragma once
-// The game services over HTTP: sign-in with the device account, achievements. The session they share: platform/services/http_services.h.
+// The game services over HTTP: sign-in with the device account, achievements. The session they share:
+// platform/services/http_services.h.
 #include <memory>
 #include <mutex>
 #include <string>

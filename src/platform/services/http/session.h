@@ -12,8 +12,8 @@
 #include "platform/core/application.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
-#include "platform/services/links.h"
 #include "platform/services/http_services.h"
+#include "platform/services/links.h"
 
 namespace rov {
 
@@ -56,7 +56,8 @@ inline std::string ReplyError(const HttpResult& r) {
     return Printable(why) + " (HTTP " + std::to_string(r.status) + ")";
 }
 
-inline std::optional<std::string> Field(const json& j, const char* key, std::size_t maxBytes, bool required = true) {
+inline std::optional<std::string> Field(const json& j, const char* key, std::size_t maxBytes,
+                                        bool required = true) {
     if (!j.is_object()) return std::nullopt;
     auto it = j.find(key);
     if (it == j.end()) return required ? std::nullopt : std::optional<std::string>(std::string());
