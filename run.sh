@@ -12,14 +12,9 @@ scripts/setup.sh
 echo "run.sh: building rovanta and rovanta-cloud in build/ (a first build takes a few minutes)"
 scripts/build.sh rovanta rovanta-cloud
 
+. scripts/lib/local-backend.sh
 # The game's own choice of data folder, unless --data-dir names one.
-if [ -n "${XDG_DATA_HOME:-}" ]; then
-  data="$XDG_DATA_HOME/rovanta"
-elif [ -n "${HOME:-}" ]; then
-  data="$HOME/.local/share/rovanta"
-else
-  data="./rovanta-data"
-fi
+data=$(default_data_dir)
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
@@ -29,45 +24,8 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 
 cloud="$data/cloud"
-mkdir -p "$cloud"
-chmod 700 "$cloud"
-version=$(build/rovanta --version)
-# The local backend accepts this build and switches every online feature on.
-cat >"$cloud/config.json" <<JSON
-{
-  "remoteConfig": {
-    "version_control_code": "$version",
-    "version_control_code2": "$version",
-    "useDaily": "yes",
-    "useReferral": "yes",
-    "useSite": "no",
-    "useAds": "yes"
-  },
-  "workerThreads": 8
-}
-JSON
-
-listen="$cloud/listen.txt"
-: >"$listen"
-build/rovanta-cloud --listen 127.0.0.1:0 --db "sqlite:$cloud/rovanta-cloud.sqlite" --config "$cloud/config.json" \
-  >"$listen" 2>>"$cloud/server.log" &
-server=$!
-stop_server() {
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-}
-trap stop_server EXIT INT TERM
-
-address=""
-for ((i = 0; i < 150; i++)); do
-  line=$(grep -m1 '^listening on ' "$listen" 2>/dev/null || true)
-  if [ -n "$line" ]; then
-    address="${line#listening on }"
-    break
-  fi
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
+trap stop_local_backend EXIT INT TERM
+start_local_backend "$cloud" 127.0.0.1:0
 
 if [ -z "$address" ]; then
   echo "run.sh: the local backend did not start (log: $cloud/server.log); playing offline" >&2

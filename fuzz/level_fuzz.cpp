@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/log.h"
+#include "fuzz/fuzz_setup.h"
 #include "profile/profile_settings.h"
 #include "terrain/level_terrain.h"
 #include "terrain/random_counter.h"
@@ -20,11 +20,7 @@ void Expect(const T& parsed, const std::string& error) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        rov::Log::SetLevel(rov::LogLevel::Off);
-        return true;
-    }();
-    (void)quiet;
+    rov::fuzz::SetUpOnce();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string error;
     Expect(rov::LevelTerrain::Parse(text, "level.json", &error), error);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/core/log.h"
+#include "fuzz/fuzz_setup.h"
 #include "platform/serial/record_codec.h"
 #include "profile/records.h"
 
@@ -21,11 +21,7 @@ void Try(const rov::serial::Bytes& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        rov::Log::SetLevel(rov::LogLevel::Off);
-        return true;
-    }();
-    (void)quiet;
+    rov::fuzz::SetUpOnce();
     rov::serial::Bytes bytes(data, data + size);
     Try<rov::NewPlayerData>(bytes);
     Try<rov::VehicleData>(bytes);

@@ -62,13 +62,22 @@ build() {
   "$CXX" "${common[@]}" $driver $(objs "$main" "$@") $libs -o "$out/$name"
 }
 
-core=(src/platform/core/*.cpp)
-record_srcs=(src/platform/serial/*.cpp src/profile/records.cpp src/profile/digests.cpp
-             src/profile/profile_settings.cpp "${core[@]}")
+# What the record and level targets share: the engine core, the digest and the profile settings.
+shared_srcs=(src/platform/core/*.cpp src/platform/serial/digest.cpp src/profile/profile_settings.cpp)
+game_libs="-lcrypto -lfmt -lSDL2"
+record_srcs=(src/platform/serial/record_codec.cpp src/profile/records.cpp src/profile/digests.cpp "${shared_srcs[@]}")
 level_srcs=(src/terrain/level_terrain.cpp src/terrain/random_counter.cpp src/terrain/prefab_rule.cpp
-            src/terrain/prefab_pool.cpp src/track/placement_data.cpp src/profile/profile_settings.cpp
-            src/platform/serial/digest.cpp "${core[@]}")
+            src/terrain/prefab_pool.cpp src/track/placement_data.cpp "${shared_srcs[@]}")
 mapfile -t server_srcs < <(ls server/*.cpp | grep -v '^server/main.cpp$')
+
+# fuzz NAME MAX_LEN LIBS -- SOURCE...: builds the target fuzz/NAME.cpp and runs it on its corpus
+# and the seeds already copied to $out/seeds-NAME.
+fuzz() {
+  local name=$1 max=$2 libs=$3
+  shift 3
+  build "$name" "fuzz/$name.cpp" "$libs" "$@"
+  run "$name" "$max"
+}
 
 run() {
   local name=$1
@@ -81,21 +90,18 @@ run() {
 for t in "${targets[@]}"; do
   case $t in
     record)
-      build record_fuzz fuzz/record_fuzz.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
-      FUZZ_MAIN=0 build make_seeds fuzz/make_seeds.cpp "-lcrypto -lfmt -lSDL2" -- "${record_srcs[@]}"
+      FUZZ_MAIN=0 build make_seeds fuzz/make_seeds.cpp "$game_libs" -- "${record_srcs[@]}"
       mkdir -p "$out/seeds-record_fuzz"
       "$out/make_seeds" "$out/seeds-record_fuzz"
-      run record_fuzz 70000 ;;
+      fuzz record_fuzz 70000 "$game_libs" -- "${record_srcs[@]}" ;;
     level)
-      build level_fuzz fuzz/level_fuzz.cpp "-lcrypto -lfmt -lSDL2" -- "${level_srcs[@]}"
       mkdir -p "$out/seeds-level_fuzz"
       cp assets/levels/*.json assets/terrain/*.json assets/profile.json "$out/seeds-level_fuzz/"
-      run level_fuzz 200000 ;;
+      fuzz level_fuzz 200000 "$game_libs" -- "${level_srcs[@]}" ;;
     server)
-      build server_fuzz fuzz/server_fuzz.cpp "-lcpp-httplib -lsqlite3 -lpq -lcrypto -lfmt -lpthread" -- "${server_srcs[@]}"
       mkdir -p "$out/seeds-server_fuzz"
       cp fuzz/server_seeds/* "$out/seeds-server_fuzz/"
-      run server_fuzz 20000 ;;
+      fuzz server_fuzz 20000 "-lcpp-httplib -lsqlite3 -lpq -lcrypto -lfmt -lpthread" -- "${server_srcs[@]}" ;;
     *) echo "fuzz: unknown target $t (record, level, server)" >&2; exit 2 ;;
   esac
 done

@@ -19,40 +19,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ -n "${XDG_DATA_HOME:-}" ]; then data="$XDG_DATA_HOME/rovanta"
-elif [ -n "${HOME:-}" ]; then data="$HOME/.local/share/rovanta"
-else data="./rovanta-data"; fi
-cloud="$data/cloud-web"
-mkdir -p "$cloud"
-chmod 700 "$cloud"
-version=$(build/rovanta --version)
-cat >"$cloud/config.json" <<JSON
-{
-  "remoteConfig": {
-    "version_control_code": "$version",
-    "version_control_code2": "$version",
-    "useDaily": "yes",
-    "useReferral": "yes",
-    "useSite": "no",
-    "useAds": "yes"
-  },
-  "workerThreads": 8
-}
-JSON
-
-listen="$cloud/listen.txt"
-: >"$listen"
-ROVANTA_PLAY_DIR="$(pwd)/build-web" build/rovanta-cloud --listen "127.0.0.1:$port" \
-  --db "sqlite:$cloud/rovanta-cloud.sqlite" --config "$cloud/config.json" >"$listen" 2>>"$cloud/server.log" &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT INT TERM
-address=""
-for ((i = 0; i < 150; i++)); do
-  line=$(grep -m1 '^listening on ' "$listen" 2>/dev/null || true)
-  if [ -n "$line" ]; then address="${line#listening on }"; break; fi
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
+. scripts/lib/local-backend.sh
+cloud="$(default_data_dir)/cloud-web"
+trap stop_local_backend EXIT INT TERM
+ROVANTA_PLAY_DIR="$(pwd)/build-web" start_local_backend "$cloud" "127.0.0.1:$port"
 [ -n "$address" ] || { echo "run-web: the backend did not start (log: $cloud/server.log)" >&2; exit 1; }
 url="http://$address/play/"
 echo "run-web: the browser edition at $url (Ctrl-C stops the server)"

@@ -1,7 +1,5 @@
-// rovanta-cloud: the game's cloud backend.
-//   rovanta-cloud [--listen HOST:PORT] [--db sqlite:PATH | --db postgresql://... | --db CONNINFO] [--config
-//   FILE]
-// Port 0 picks a free port. The first line on standard output is always "listening on HOST:PORT".
+// rovanta-cloud: the game's cloud backend. Its command line: options.cpp (`rovanta-cloud --help`).
+// The first line on standard output is always "listening on HOST:PORT".
 #include <httplib.h>
 
 #include <sys/socket.h>
@@ -12,42 +10,18 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "config.h"
 #include "front.h"
 #include "limits.h"
+#include "options.h"
 #include "service.h"
 #include "storage.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: rovanta-cloud [--listen HOST:PORT] [--db sqlite:PATH | --db postgresql://... | --db CONNINFO] "
-    "[--config FILE]\n";
-
-struct Options {
-    std::string host = "127.0.0.1";
-    int port = 8787;
-    std::string db = "sqlite:rovanta-cloud.sqlite";
-    std::string configPath;
-};
-
-bool ParseListen(const std::string& s, Options& o) {
-    auto colon = s.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return false;
-    std::string port = s.substr(colon + 1);
-    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-    int p = std::stoi(port);
-    if (p > 65535) return false;
-    o.host = s.substr(0, colon);
-    // "[::1]:8080": the brackets only separate the address from the port.
-    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']')
-        o.host = o.host.substr(1, o.host.size() - 2);
-    o.port = p;
-    return true;
-}
 
 int Fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "rovanta-cloud: %s\n", message.c_str());
@@ -58,29 +32,13 @@ int Fail(const std::string& message, int code = 2) {
 
 int main(int argc, char** argv) {
     using namespace rov::cloud;
-    Options opt;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--listen") {
-            if (!value(v) || !ParseListen(v, opt))
-                return Fail("--listen needs HOST:PORT\n" + std::string(kUsage));
-        } else if (a == "--db") {
-            if (!value(opt.db) || opt.db.empty()) return Fail("--db needs a value\n" + std::string(kUsage));
-        } else if (a == "--config") {
-            if (!value(opt.configPath)) return Fail("--config needs a file\n" + std::string(kUsage));
-        } else {
-            return Fail(fmt::format("unknown argument '{}'\n{}", a, kUsage));
-        }
+    const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return Fail(parsed.error + "\n" + Usage());
+    if (parsed.options.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
     }
+    const Options& opt = parsed.options;
 
     Config config;
     if (!opt.configPath.empty()) {

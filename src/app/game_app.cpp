@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "app/identity.h"
 #include "app/launch_links.h"
 #include "app/wait_commands.h"
 
@@ -25,6 +26,7 @@
 #include "platform/services/http_services.h"
 #include "platform/services/services.h"
 #include "platform/ui/canvas.h"
+#include "presentation/sound_recipes.h"
 #include "profile/save_system.h"
 
 namespace rov::app {
@@ -81,6 +83,9 @@ struct GameApp::Session {
 };
 
 int GameApp::Run(const Options& o) {
+    // The engine knows no game: the game's identity and sound recipes are handed in first.
+    HandIdentityToEngine();
+    sound_recipes::Install();
     auto session = std::make_shared<Session>();
     session->o = o;
     if (int early = session->Begin(); early >= 0) return early;
@@ -128,6 +133,7 @@ int GameApp::Session::Begin() {
     engine->AddSystem(audio.get());
 
     input = std::make_unique<Input>();
+    input->keyControls = KeyControls();
     engine->AddSystem(input.get());
     if (renderer->window()) FitToWindow(0);
 

@@ -3,6 +3,7 @@
 #include "online/version_control_menu.h"
 
 #include "online/connection_manager.h"
+#include "platform/core/singleton.h"
 #include "profile/new_player.h"
 
 namespace rov {
@@ -67,13 +68,8 @@ std::string DailyRewardsManager::DayWord(const std::string& language) {
 }
 
 void DailyRewardsManager::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!KeepSingleInstance(this)) return;
     isInstance_ = true;
-    DontDestroyOnLoad(gameObject());
     if (canvas) canvas->SetActive(false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "driving/car_controller.h"
 #include "driving/exit_menu.h"
+#include "platform/core/singleton.h"
 #include "platform/input/input.h"
 #include "platform/ui/animator.h"
 #include "profile/new_player.h"
@@ -21,12 +22,7 @@ void PlayState(const std::string& object, const std::string& state) {
 }  // namespace
 
 void GameManager::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(gameObject());
+    if (!KeepSingleInstance(this)) return;
     CatalogueObjects::Register(this, this);
     DatabaseManager::checkedReferralsFlag = &checkedReferrals;
 }

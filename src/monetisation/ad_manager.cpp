@@ -4,6 +4,7 @@
 #include "driving/exit_menu.h"
 #include "online/connection_manager.h"
 #include "platform/core/core.h"
+#include "platform/core/singleton.h"
 #include "platform/services/services.h"
 
 namespace rov {
@@ -11,13 +12,8 @@ namespace rov {
 AdManager::AdManager(const AdManager& o) : Component(o), RunAds() {}
 
 void AdManager::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!KeepSingleInstance(this)) return;
     isInstance_ = true;
-    DontDestroyOnLoad(gameObject());
     RunAds::current = this;
     Ref<AdManager> self = this;
     OverlayBoss::ads.requestBanner = [self] {

@@ -3,6 +3,7 @@
 #include <optional>
 
 // The shop buttons hold handles to widgets that shop.h only declares.
+#include "platform/core/singleton.h"
 #include "platform/ui/ui.h"
 
 #include "garage/shop.h"
@@ -19,13 +20,8 @@
 namespace rov {
 
 void IAPManager::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!KeepSingleInstance(this)) return;
     isInstance_ = true;
-    DontDestroyOnLoad(gameObject());
 }
 
 void IAPManager::OnDestroy() {

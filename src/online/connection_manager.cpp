@@ -5,6 +5,7 @@
 #include "online/score_reports.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
+#include "platform/core/singleton.h"
 #include "platform/services/services.h"
 #include "profile/new_player.h"
 #include "profile/save_system_cloud.h"
@@ -18,13 +19,8 @@ ConnectionManager::ConnectionManager()
     : kDomainUriPrefix(OnlineSettings::Get().invitationLink.domainUriPrefix) {}
 
 void ConnectionManager::Awake() {
-    if (instance && instance.get() != this) {
-        // Reloading the start-up scene makes a second one; the first keeps its state.
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(gameObject());
+    // Reloading the start-up scene makes a second one; the first keeps its state.
+    if (!KeepSingleInstance(this)) return;
     // Cloud copies of the saves follow the same account.
     SaveSystemCloud::SetAccountSource([] {
         ConnectionManager* c = instance.get();

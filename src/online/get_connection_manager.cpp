@@ -1,9 +1,8 @@
 #include "online/get_connection_manager.h"
 
-#include <cctype>
-
 #include "online/connection_manager.h"
 #include "platform/core/log.h"
+#include "platform/services/links.h"
 #include "platform/services/services.h"
 
 namespace rov {
@@ -20,26 +19,10 @@ bool WebAddress(const std::string& url) {
     return true;
 }
 
-// The id as a query value: unreserved characters stay, the rest are percent-encoded.
-std::string QueryValue(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string GetConnectionManager::SiteAddress(const std::string& site, const std::string& userID) {
-    return site + "?currentUser=" + QueryValue(userID);
+    return site + "?currentUser=" + PercentEncode(userID);
 }
 
 void GetConnectionManager::ShowLeaderboard() {

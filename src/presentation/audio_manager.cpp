@@ -1,6 +1,8 @@
 #include "presentation/audio_manager.h"
 
+#include "platform/audio/sound_bank.h"
 #include "platform/core/core.h"
+#include "platform/core/singleton.h"
 
 namespace rov {
 
@@ -9,12 +11,7 @@ bool AudioManager::MusicOn() { return Prefs::GetInt(kMusicKey, 0) != kOff; }
 
 void AudioManager::Awake() {
     if (!destroyable) {
-        if (instance && instance.get() != this) {
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
-        DontDestroyOnLoad(gameObject());
+        if (!KeepSingleInstance(this)) return;
     }
     for (Sound& s : sounds) MakeSource(s);
     for (Sound& s : randomEventSounds) MakeSource(s);
@@ -32,6 +29,12 @@ void AudioManager::MakeSource(Sound& s) {
     src->SetPitch(s.pitch);
     src->SetLoop(s.loop);
     s.source = src;
+}
+
+void AudioManager::Ready(Sound& s) {
+    if (s.clip || s.clipName.empty() || !s.source) return;
+    s.clip = SoundBank::Get(s.clipName);
+    s.source->SetClip(s.clip);
 }
 
 void AudioManager::Start() {
@@ -67,7 +70,9 @@ void AudioManager::Play(const std::string& name) {
     Sound* s = Find(name);
     if (!s || !s->source) return;
     s->source->SetVolume(s->volume);
-    if (s->isTheme ? MusicOn() : EffectsOn()) s->source->Play();
+    if (!(s->isTheme ? MusicOn() : EffectsOn())) return;
+    Ready(*s);
+    s->source->Play();
 }
 
 void AudioManager::Stop(const std::string& name) {
@@ -124,7 +129,10 @@ void AudioManager::PlayRandomCowSound() {
     Sound& s = randomEventSounds[static_cast<size_t>(randomEventCoutner)];
     if (s.source) {
         s.source->SetVolume(s.volume);
-        if (EffectsOn()) s.source->Play();
+        if (EffectsOn()) {
+            Ready(s);
+            s.source->Play();
+        }
     }
     if (++randomEventCoutner >= static_cast<int>(randomEventSounds.size())) randomEventCoutner = 0;
 }

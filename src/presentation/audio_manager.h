@@ -18,6 +18,8 @@ namespace rov {
 // One entry of a sound table.
 struct Sound {
     std::string name;
+    // The SoundBank name of the clip, made on the first play when `clip` is still empty.
+    std::string clipName;
     AudioClipPtr clip;
     float volume = 1.0f;
     float pitch = 1.0f;
@@ -82,6 +84,8 @@ class AudioManager : public Component {
 
   private:
     void MakeSource(Sound& s);
+    // Gives the player its clip from the bank the first time the sound plays.
+    static void Ready(Sound& s);
 };
 
 }  // namespace rov

@@ -5,10 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/sounds.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/core.h"
 #include "platform/core/data_reader.h"
 #include "platform/core/settings_file.h"
+#include "presentation/sound_recipes.h"
 
 namespace rov::sound_tables {
 namespace {
@@ -37,6 +38,8 @@ constexpr Entry kLevel[] = {
 };
 
 SettingsFile<MixTable>& File() {
+    // The mix names the game's recipes, so they are in the bank before the first file is read.
+    sound_recipes::EnsureInstalled();
     static SettingsFile<MixTable> file("sound mix", MixTable::kMaxBytes);
     return file;
 }
@@ -81,11 +84,13 @@ bool ParseList(const data::Reader& r, const nlohmann::json& root, const char* fi
     return true;
 }
 
+// The clip is made when the sound first plays (AudioManager), not when the table is built.
 Sound Make(const std::string& name, const std::string& clip, float volume, float pitch, bool loop,
            bool theme = false) {
+    sound_recipes::EnsureInstalled();
     Sound s;
     s.name = name;
-    s.clip = SoundBank::Get(clip);
+    s.clipName = clip;
     s.volume = volume;
     s.pitch = pitch;
     s.loop = loop;
@@ -138,6 +143,7 @@ bool MixTable::Load(const std::string& path) {
 }
 
 bool MixTable::Parse(const std::string& path, const std::string& text, MixTable& out, std::string& error) {
+    sound_recipes::EnsureInstalled();
     data::Reader r(path, &error);
     auto parsed = r.ParseObject(text);
     if (!parsed || !r.OnlyKnownKeys(*parsed, {"level", "cows", "ui", "music", "engine", "engineLoad"}))
@@ -205,12 +211,17 @@ std::vector<Sound> UiSounds() {
     return out;
 }
 
+// The engine's voices start with the car, so their clips are made at once.
 Sound EngineSound() {
-    return Make(MixTable::Get().engine);
+    Sound s = Make(MixTable::Get().engine);
+    s.clip = SoundBank::Get(s.clipName);
+    return s;
 }
 
 Sound EngineLoadSound() {
-    return Make(MixTable::Get().engineLoad);
+    Sound s = Make(MixTable::Get().engineLoad);
+    s.clip = SoundBank::Get(s.clipName);
+    return s;
 }
 
 AudioManager* CreateMusicManager() {

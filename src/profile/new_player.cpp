@@ -2,13 +2,14 @@
 
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/singleton.h"
 #include "profile/approve_values.h"
 #include "profile/catalogue.h"
 #include "profile/digests.h"
 #include "profile/save_system.h"
 #include "profile/save_system_cloud.h"
 #include "profile/selector_manager.h"
-#include "platform/core/scene.h"
 
 #include <algorithm>
 
@@ -17,12 +18,7 @@ namespace rov {
 using Currency = ApproveValues::Currency;
 
 void NewPlayer::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(gameObject());
+    if (!KeepSingleInstance(this)) return;
     ERRORTEXT.Bind(GameObject::Find("ERRORTEXT"));
     guard_ = gameObject()->GetComponent<ApproveValues>();
     if (!guard_) guard_ = gameObject()->AddComponent<ApproveValues>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/prefs.h"
+#include "platform/core/singleton.h"
 #include "profile/new_player.h"
 #include "profile/vehicle_mapping.h"
 
@@ -14,12 +15,7 @@ bool Owns(const SharedArray<bool>& flags, int number) {
 }  // namespace
 
 void SelectorManager::Awake() {
-    if (instance && instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    DontDestroyOnLoad(gameObject());
+    if (!KeepSingleInstance(this)) return;
 }
 
 bool SelectorManager::HasSkins(int index) const {

@@ -4,7 +4,7 @@
 
 #include "driving/engine_sound_controller.h"
 #include "hud_fixture.h"
-#include "platform/audio/sounds.h"
+#include "platform/audio/sound_bank.h"
 #include "presentation/audio_manager.h"
 #include "presentation/sound_tables.h"
 
@@ -180,8 +180,9 @@ TEST(SoundTables, EveryNameTheLevelPlaysHasASynthesisedClip) {
     std::vector<std::string> names;
     for (const Sound& s : sound_tables::LevelSounds()) {
         names.push_back(s.name);
-        ASSERT_TRUE(s.clip) << s.name;
-        EXPECT_GT(s.clip->length(), 0.05) << s.name;
+        auto clip = SoundBank::Get(s.clipName);
+        ASSERT_TRUE(clip) << s.name;
+        EXPECT_GT(clip->length(), 0.05) << s.name;
         EXPECT_FALSE(s.isTheme) << s.name;
     }
     std::sort(names.begin(), names.end());
@@ -190,9 +191,27 @@ TEST(SoundTables, EveryNameTheLevelPlaysHasASynthesisedClip) {
     EXPECT_EQ(names, sorted);
     auto music = sound_tables::MusicSounds();
     ASSERT_EQ(music.size(), 1u);
-    EXPECT_TRUE(music[0].isTheme && music[0].loop && music[0].clip);
-    for (const Sound& s : sound_tables::CowSounds()) EXPECT_TRUE(s.clip) << s.name;
+    EXPECT_TRUE(music[0].isTheme && music[0].loop && SoundBank::Has(music[0].clipName));
+    for (const Sound& s : sound_tables::CowSounds()) EXPECT_TRUE(SoundBank::Get(s.clipName)) << s.name;
     EXPECT_TRUE(sound_tables::EngineSound().loop);
+    EXPECT_TRUE(sound_tables::EngineSound().clip) << "the engine starts with the car";
+}
+
+TEST_F(SoundTest, ASoundIsSynthesisedOnItsFirstPlayNotWhenTheLevelStarts) {
+    SoundBank::Clear();
+    AudioManager* am = Manager();
+    for (const std::string& name : SoundBank::Names())
+        EXPECT_FALSE(SoundBank::IsMade(name)) << name << " was made before anything played";
+    am->Play("CoinCollect");
+    EXPECT_TRUE(SoundBank::IsMade("Coin"));
+    EXPECT_TRUE(Playing(am, "CoinCollect"));
+    EXPECT_FALSE(SoundBank::IsMade("Fuel"));
+    const AudioClipPtr coin = am->Find("CoinCollect")->clip;
+    am->Play("CoinCollect");
+    EXPECT_EQ(am->Find("CoinCollect")->clip, coin) << "made once, then kept";
+    am->PlayRandomCowSound();
+    EXPECT_TRUE(SoundBank::IsMade("Moo0"));
+    EXPECT_FALSE(SoundBank::IsMade("Moo1"));
 }
 
 }  // namespace

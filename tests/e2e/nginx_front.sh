@@ -9,34 +9,25 @@ for tool in nginx openssl python3 curl; do
     command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 NGINX=$(command -v nginx || echo /usr/sbin/nginx)
-PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-[ -x "$PGBIN/initdb" ] || fail "PostgreSQL's initdb is not installed"
+PG="$ROOT/tests/support/pg-cluster.sh"
+"$PG" bindir >/dev/null || fail "PostgreSQL's initdb is not installed"
 
 W=$OUT/w
-mkdir -p "$W/pg/sock" "$W/nginx/tmp"
+mkdir -p "$W/pg" "$W/nginx/tmp"
 PIDS=()
-PG_RUN=()
 cleanup() {
     [ -f "$W/nginx/nginx.pid" ] && kill "$(cat "$W/nginx/nginx.pid")" 2>/dev/null
     for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-    [ -d "$W/pg/data" ] && "${PG_RUN[@]}" "$PGBIN/pg_ctl" -D "$W/pg/data" -m immediate -w stop >/dev/null 2>&1
+    "$PG" stop "$W/pg"
 }
 trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# --- PostgreSQL (as the postgres user when run as root: it refuses to run as root) ---
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R postgres:postgres "$W/pg"
-    PG_RUN=(runuser -u postgres --)
-fi
+# --- PostgreSQL (tests/support/pg-cluster.sh, as the cloud suites' harness makes it) ---
 PGPORT=$(free_port)
-"${PG_RUN[@]}" "$PGBIN/initdb" -D "$W/pg/data" -U postgres -A trust -E UTF8 --no-locale >"$W/pg/initdb.log" 2>&1 ||
-    fail "initdb failed: $(tail -n 5 "$W/pg/initdb.log")"
-"${PG_RUN[@]}" "$PGBIN/pg_ctl" -D "$W/pg/data" -l "$W/pg/postgres.log" -w -t 60 \
-    -o "-p $PGPORT -k $W/pg/sock -c listen_addresses= -c fsync=off -c max_connections=100" start >/dev/null ||
-    fail "PostgreSQL did not start: $(tail -n 5 "$W/pg/postgres.log")"
-"${PG_RUN[@]}" "$PGBIN/createdb" -h "$W/pg/sock" -p "$PGPORT" -U postgres rovanta || fail "createdb failed"
+"$PG" start "$W/pg" "$PGPORT" 100 2>"$W/pg/start.log" || fail "PostgreSQL did not start: $(cat "$W/pg/start.log")"
+"$PG" createdb "$W/pg" "$PGPORT" rovanta >/dev/null || fail "createdb failed"
 DB="host=$W/pg/sock port=$PGPORT user=postgres dbname=rovanta"
 
 # --- two servers with the shipped behind-nginx settings (and an operator token for the checks) ---

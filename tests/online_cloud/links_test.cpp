@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/identity.h"
 #include "app/launch_links.h"
 #include "app/options.h"
 #include "cloud_fixture.h"
@@ -89,7 +90,7 @@ TEST_F(DynamicLinkTest, TheSharedLinkCarriesTheInviterBackToTheGame) {
     EXPECT_EQ(p.link, s.storePage + "/&invitedby=Inv42");
     EXPECT_EQ(p.domainUriPrefix, s.domainUriPrefix);
     EXPECT_EQ(p.fallbackUrl, s.storePage);
-    EXPECT_EQ(p.packageName, Application::identifier);
+    EXPECT_EQ(p.packageName, app::kIdentifier);
     EXPECT_EQ(p.minimumVersion, 67);
 
     // The installed link service composes the long form; its query holds the Android parameters.
@@ -103,7 +104,7 @@ TEST_F(DynamicLinkTest, TheSharedLinkCarriesTheInviterBackToTheGame) {
     const auto params = GetParams(link);
     ASSERT_TRUE(params);
     EXPECT_EQ(params->at("link"), p.link);
-    EXPECT_EQ(params->at("apn"), Application::identifier);
+    EXPECT_EQ(params->at("apn"), app::kIdentifier);
     EXPECT_EQ(params->at("afl"), s.storePage);
     EXPECT_EQ(params->at("amv"), "67");
 
@@ -161,6 +162,8 @@ TEST(LinkOption, TakesOnlyAnAddressALinkServiceCouldHandOver) {
 
 class InvitationSettingsTest : public ::testing::Test {
   protected:
+    // The built-in invitation settings take the package id the game hands the engine at start.
+    void SetUp() override { app::HandIdentityToEngine(); }
     void TearDown() override { OnlineSettings::Load(OnlineSettings::DefaultPath()); }
     static constexpr const char* kClock =
         R"("realClock":{"name":"n","url":"/time","timeFormat":"yyyy-MM-dd'T'HH:mm:ss.ffffffzzz"})";
@@ -172,8 +175,8 @@ TEST_F(InvitationSettingsTest, ShippedFileHasHttpAddressesAndTheApplicationsPack
     EXPECT_TRUE(log.lines().empty());
     const InvitationLinkSettings& s = OnlineSettings::Get().invitationLink;
     EXPECT_EQ(s.domainUriPrefix.rfind("https://", 0), 0u);
-    EXPECT_NE(s.storePage.find("?id=" + Application::identifier), std::string::npos) << s.storePage;
-    EXPECT_EQ(s.packageName, Application::identifier);
+    EXPECT_NE(s.storePage.find(std::string("?id=") + app::kIdentifier), std::string::npos) << s.storePage;
+    EXPECT_EQ(s.packageName, app::kIdentifier);
 }
 
 TEST_F(InvitationSettingsTest, BadSectionsFallBackWithOneLineNamingTheField) {

@@ -293,7 +293,8 @@ class ServerProcess {
 };
 
 // ---------------------------------------------------------------------------------------------
-// A throwaway PostgreSQL cluster on a private socket directory. As root the cluster runs as the
+// A throwaway PostgreSQL cluster on a private socket directory, made by
+// tests/support/pg-cluster.sh (the e2e scripts use the same). As root the cluster runs as the
 // postgres user (the server refuses to run as root); otherwise as the current user.
 
 class PgCluster {
@@ -318,45 +319,26 @@ class PgCluster {
 
     // `durable`: keep fsync on (for measurements); tests run without it.
     bool Start(std::string& error, bool durable = false) {
-        bin_ = BinDir();
-        if (bin_.empty()) {
+        if (BinDir().empty()) {
             error = "PostgreSQL binaries (initdb, pg_ctl) not found";
             return false;
         }
         dir_ = std::make_unique<TempDir>("rovanta-pg");
-        const std::string data = *dir_ / "data";
-        const std::string sock = *dir_ / "sock";
-        fs::create_directories(sock);
-        asRoot_ = geteuid() == 0;
-        if (asRoot_) {
-            if (RunCommand({"chown", "-R", "postgres:postgres", dir_->path()}, *dir_ / "setup.log") != 0) {
-                error = "chown to postgres failed: " + ReadFile(*dir_ / "setup.log");
-                return false;
-            }
-        }
         port_ = 20000 + static_cast<int>(getpid() % 30000);
-        std::string opts = "-p " + std::to_string(port_) + " -k " + sock +
-                           " -c listen_addresses= -c max_connections=300 -c shared_buffers=64MB";
-        if (!durable) opts += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
-        if (!Pg({bin_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "-E", "UTF8",
-                 "--no-locale"})) {
-            error = "initdb failed: " + ReadFile(*dir_ / "pg-commands.log");
-            return false;
-        }
-        if (!Pg({bin_ + "/pg_ctl", "-D", data, "-l", *dir_ / "postgres.log", "-w", "-t", "60", "-o", opts,
-                 "start"})) {
-            error = "pg_ctl start failed: " + ReadFile(*dir_ / "pg-commands.log") +
-                    ReadFile(*dir_ / "postgres.log");
+        std::vector<std::string> args = {"start", dir_->path(), std::to_string(port_), "300"};
+        if (durable) args.push_back("durable");
+        if (!Script(args)) {
+            error = ReadFile(*dir_ / "pg-commands.log");
             return false;
         }
         running_ = true;
-        sock_ = sock;
+        sock_ = *dir_ / "sock";
         return true;
     }
 
     // Creates a database and returns its libpq conninfo.
     std::string CreateDatabase(const std::string& name, std::string& error) {
-        if (!Pg({bin_ + "/createdb", "-h", sock_, "-p", std::to_string(port_), "-U", "postgres", name})) {
+        if (!Script({"createdb", dir_->path(), std::to_string(port_), name})) {
             error = "createdb failed: " + ReadFile(*dir_ / "pg-commands.log");
             return {};
         }
@@ -364,9 +346,7 @@ class PgCluster {
     }
 
     // Stops and starts the cluster with the same settings; open client connections are cut.
-    bool Restart() {
-        return Pg({bin_ + "/pg_ctl", "-D", *dir_ / "data", "-m", "fast", "-w", "-t", "60", "restart"});
-    }
+    bool Restart() { return Script({"restart", dir_->path()}); }
 
     std::string Conninfo(const std::string& db) const {
         return "host=" + sock_ + " port=" + std::to_string(port_) + " user=postgres dbname=" + db;
@@ -374,30 +354,21 @@ class PgCluster {
 
     void Stop() {
         if (running_) {
-            Pg({bin_ + "/pg_ctl", "-D", *dir_ / "data", "-m", "immediate", "-w", "stop"});
+            Script({"stop", dir_->path()});
             running_ = false;
         }
         dir_.reset();
     }
 
   private:
-    bool Pg(const std::vector<std::string>& argv) {
-        const std::string log = *dir_ / "pg-commands.log";
-        if (!asRoot_) return RunCommand(argv, log) == 0;
-        std::string cmd;
-        for (const auto& a : argv) {
-            std::string q = "'";
-            for (char c : a) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-            cmd += q + "' ";
-        }
-        return RunCommand({"su", "postgres", "-s", "/bin/sh", "-c", cmd}, log) == 0;
+    bool Script(std::vector<std::string> args) {
+        args.insert(args.begin(), {"bash", std::string(ROVANTA_SOURCE_DIR) + "/tests/support/pg-cluster.sh"});
+        return RunCommand(args, *dir_ / "pg-commands.log") == 0;
     }
 
-    std::string bin_;
     std::unique_ptr<TempDir> dir_;
     std::string sock_;
     int port_ = 0;
-    bool asRoot_ = false;
     bool running_ = false;
 };
 

@@ -1,4 +1,6 @@
 // Placing template copies along the terrain: distances, groups, limits and recycling.
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "pieces_fixture.h"

@@ -77,9 +77,10 @@ std::string Application::systemLanguage() {
 }
 
 std::string Application::DefaultDataPath() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/rovanta";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/rovanta";
-    return "./rovanta-data";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/" + dataFolderName;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.local/share/" + dataFolderName;
+    return "./" + dataFolderName + "-data";
 }
 
 namespace {

@@ -10,8 +10,11 @@ class Application {
 public:
     static inline std::string persistentDataPath;
     static inline std::string version = ROVANTA_VERSION;
-    static inline std::string identifier = "com.rovanta.game";
-    static inline std::string productName = "Rovanta";
+    // The game's identity, handed in by the game at start (the window title, store and link ids).
+    static inline std::string identifier;
+    static inline std::string productName;
+    // The data folder's name under the user's data home; handed in by the game.
+    static inline std::string dataFolderName = "game";
     static inline bool isEditor = false;
     static inline bool isFocused = true;
 
@@ -24,7 +27,8 @@ public:
     // French or Russian, "'" for Swiss German; "," when unknown.
     static std::string NumberGroupSeparator();
     static std::string NumberGroupSeparatorOfLocale(const std::string& locale);
-    // The default data folder: $XDG_DATA_HOME/rovanta, else ~/.local/share/rovanta.
+    // The default data folder: $XDG_DATA_HOME/<dataFolderName>, else
+    // ~/.local/share/<dataFolderName>, else ./<dataFolderName>-data.
     static std::string DefaultDataPath();
     // Where an installed game keeps its authored data, relative to the folder of its executable
     // (e.g. "../share/<game>/assets"); empty when it is never installed. Set by the game at start.

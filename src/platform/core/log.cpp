@@ -1,5 +1,7 @@
 #include "platform/core/log.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -35,6 +37,11 @@ void Log::Write(LogLevel level, const std::string& line) {
         return;
     }
     std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+}
+
+void Log::Format(LogLevel level, fmt::string_view format, fmt::format_args args) {
+    if (static_cast<int>(level) < gLevel.load()) return;
+    Write(level, fmt::vformat(format, args));
 }
 
 LogCapture::LogCapture() : oldLevel_(Log::Level()) {

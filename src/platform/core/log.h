@@ -1,6 +1,11 @@
 #pragma once
 // One line per event on stderr, with a level filter and a capture hook for tests.
-#include <fmt/format.h>
+//
+// Log::Warning("{} of {}", a, b) checks the format against its arguments at compile time; the
+// formatting itself happens in log.cpp (and not at all for a filtered level), so this header,
+// included nearly everywhere, needs only fmt's core. A .cpp that formats text of its own
+// includes <fmt/format.h> (or <fmt/core.h> for plain fmt::format).
+#include <fmt/core.h>
 
 #include <functional>
 #include <string>
@@ -20,13 +25,24 @@ public:
     static void Write(LogLevel level, const std::string& line);
 
     template <typename... A>
-    static void Debug(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...)); }
+    static void Debug(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Debug, f, fmt::make_format_args(a...));
+    }
     template <typename... A>
-    static void Info(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...)); }
+    static void Info(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Info, f, fmt::make_format_args(a...));
+    }
     template <typename... A>
-    static void Warning(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...)); }
+    static void Warning(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Warning, f, fmt::make_format_args(a...));
+    }
     template <typename... A>
-    static void Error(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...)); }
+    static void Error(fmt::format_string<A...> f, A&&... a) {
+        Format(LogLevel::Error, f, fmt::make_format_args(a...));
+    }
+
+    // The one entry the templates above call: formats and writes the line when the level passes.
+    static void Format(LogLevel level, fmt::string_view format, fmt::format_args args);
 };
 
 // Collects log lines for the lifetime of the object (tests).

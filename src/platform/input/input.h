@@ -72,11 +72,8 @@ class Input : public System {
     static bool backKeyPressed() { return GetKeyDown(KeyCode::Escape); }
 
     // Keys that press on-screen controls by object name: key down = pointer down on the
-    // control, key up = pointer up (and a click). Data the game may change.
-    std::map<KeyCode, std::string> keyControls{{KeyCode::Right, "ButtonGas"},  {KeyCode::Up, "ButtonGas"},
-                                               {KeyCode::Left, "ButtonBrake"}, {KeyCode::Down, "ButtonBrake"},
-                                               {KeyCode::B, "ButtonBoost"},    {KeyCode::G, "ButtonGodMode"},
-                                               {KeyCode::P, "ButtonPause"}};
+    // control, key up = pointer up (and a click). The game hands its table in; empty by default.
+    std::map<KeyCode, std::string> keyControls;
     // Screen pixels a press must move before it becomes a drag.
     float dragThreshold = 10.0f;
     // Window coordinates -> output pixels (high-density displays); touch uses the canvas size.

@@ -23,10 +23,6 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool HasLineBreak(const std::string& s) {
-    return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos;
-}
-
 struct BodySink {
     std::string* out;
     std::size_t max;
@@ -87,10 +83,6 @@ long Millis(std::chrono::milliseconds ms) {
 }
 
 }  // namespace
-
-std::string DescribeCall(const std::string& method, const std::string& url) {
-    return method + " " + url.substr(0, url.find('?'));
-}
 
 struct HttpTransport::Inner {
     struct Job {
@@ -254,11 +246,7 @@ void HttpTransport::Submit(HttpCall call, Done done) {
         Log::Warning("http: {} refused: {}", DescribeCall(call.method, call.url), why);
         done(std::move(r));
     };
-    if (HasLineBreak(call.url) || HasLineBreak(call.method)) return refuse("line break in the request line");
-    for (const auto& [name, value] : call.headers) {
-        if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
-            return refuse("malformed header");
-    }
+    if (std::string why = RefusalOf(call); !why.empty()) return refuse(why);
     {
         std::lock_guard<std::mutex> lock(inner_->mutex);
         if (inner_->stop.load()) {

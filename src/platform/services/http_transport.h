@@ -73,4 +73,9 @@ class HttpTransport {
 // "GET http://host:port/path" without the query: what a log line may say about a call.
 std::string DescribeCall(const std::string& method, const std::string& url);
 
+// Why a call may not be sent as it is (a line break in the method, URL or a header, which would
+// forge another request line or header; an empty or ':'-bearing header name), or "" when it may.
+// Both transports refuse such a call before it leaves.
+std::string RefusalOf(const HttpCall& call);
+
 }  // namespace rov

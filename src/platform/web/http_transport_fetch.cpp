@@ -19,10 +19,6 @@ namespace rov {
 
 namespace {
 
-bool HasLineBreak(const std::string& s) {
-    return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos;
-}
-
 std::string Trim(std::string s) {
     auto notSpace = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
     while (!s.empty() && !notSpace(s.front())) s.erase(s.begin());
@@ -31,10 +27,6 @@ std::string Trim(std::string s) {
 }
 
 }  // namespace
-
-std::string DescribeCall(const std::string& method, const std::string& url) {
-    return method + " " + url.substr(0, url.find('?'));
-}
 
 struct HttpTransport::Inner {
     struct Call {
@@ -106,12 +98,8 @@ void HttpTransport::Submit(HttpCall call, Done done) {
         Log::Warning("http: {} refused: {}", DescribeCall(call.method, call.url), why);
         done(std::move(r));
     };
-    if (HasLineBreak(call.url) || HasLineBreak(call.method)) return refuse("line break in the request line");
+    if (std::string why = RefusalOf(call); !why.empty()) return refuse(why);
     if (call.method.size() >= 32) return refuse("method too long");
-    for (const auto& [name, value] : call.headers) {
-        if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
-            return refuse("malformed header");
-    }
     if (inner_->stop) return refuse("transport stopped");
     if (inner_->inFlight.size() >= options_.maxQueuedCalls) return refuse("too many calls queued");
 

@@ -8,9 +8,12 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/recipe_cache.h"
+#include "support/signal_probes.h"
 
 using namespace rov;
 using namespace rov::synth;
+using namespace rov::testing;
 
 namespace {
 
@@ -20,38 +23,6 @@ int SignChanges(const Signal& x, size_t from = 0, size_t to = SIZE_MAX) {
     for (size_t i = from + 1; i < to; ++i)
         if ((x[i - 1] < 0) != (x[i] < 0)) ++n;
     return n;
-}
-
-// Power of one frequency (Goertzel), normalised per sample.
-double PowerAt(const Signal& x, double hz) {
-    double w = 2.0 * std::numbers::pi * hz / x.rate;
-    double c = 2.0 * std::cos(w), s1 = 0, s2 = 0;
-    for (float v : x.s) {
-        double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-    return p / (static_cast<double>(x.size()) * static_cast<double>(x.size()));
-}
-
-Signal Slice(const Signal& x, size_t from, size_t to) {
-    Signal out(x.rate, 0);
-    out.s.assign(x.s.begin() + static_cast<long>(from),
-                 x.s.begin() + static_cast<long>(std::min(to, x.size())));
-    return out;
-}
-
-// How far the last sample is from the first, against the largest step inside the signal: a
-// seamless loop joins no worse than it moves anyway.
-struct Seam {
-    float join, largestInside;
-};
-Seam SeamOf(const std::vector<float>& x) {
-    Seam s{std::abs(x.front() - x.back()), 0.0f};
-    for (size_t i = 1; i < x.size(); ++i)
-        s.largestInside = std::max(s.largestInside, std::abs(x[i] - x[i - 1]));
-    return s;
 }
 
 TEST(SynthOscillator, FrequencyByZeroCrossings) {
@@ -194,8 +165,6 @@ TEST(SynthNoise, DeterministicForASeed) {
     EXPECT_EQ(WhiteNoise(0.2f, 7).s, WhiteNoise(0.2f, 7).s);
     EXPECT_NE(WhiteNoise(0.2f, 7).s, WhiteNoise(0.2f, 8).s);
     EXPECT_EQ(SmoothNoise(0.2f, 10.0f, 7).s, SmoothNoise(0.2f, 10.0f, 7).s);
-    EXPECT_EQ(Backfire(5)->data(), Backfire(5)->data());
-    EXPECT_NE(Backfire(5)->data(), Backfire(6)->data());
     // White noise spreads evenly; brown noise is dark.
     Signal w = WhiteNoise(1.0f, 3), b = BrownNoise(1.0f, 3);
     EXPECT_NEAR(Rms(w), 1.0 / std::sqrt(3.0), 0.02);
@@ -316,85 +285,51 @@ TEST(SynthClip, BadShapesAreRefusedAsEmptyClips) {
     }
 }
 
-// The game's sounds.
+// The bank: recipes handed in by name, each made on its first Get and only once.
 
-TEST(SoundBankTest, EveryNamedSoundBuildsIntoAUsableClip) {
+TEST(SoundBankTest, MakesEachRecipeOnFirstGetAndOnlyOnce) {
+    const bool cacheWas = RecipeCache::enabled();
+    RecipeCache::SetEnabled(false);
+    int beeps = 0, boops = 0;
+    SoundBank::SetRecipes({{"Beep",
+                            [&] {
+                                ++beeps;
+                                return ToClip(Tone(Wave::Sine, 440.0f, 0.2f), "Beep");
+                            }},
+                           {"Boop", [&] {
+                                ++boops;
+                                return ToClip(Tone(Wave::Sine, 220.0f, 0.2f), "Boop");
+                            }}});
+    EXPECT_EQ(SoundBank::Names(), (std::vector<std::string>{"Beep", "Boop"}));
+    EXPECT_TRUE(SoundBank::Has("Beep"));
+    EXPECT_FALSE(SoundBank::IsMade("Beep"));
+    EXPECT_EQ(beeps + boops, 0) << "nothing is made before it is asked for";
+
+    auto beep = SoundBank::Get("Beep");
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(SoundBank::Get("Beep"), beep);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(boops, 0);
+    EXPECT_TRUE(SoundBank::IsMade("Beep"));
+    EXPECT_FALSE(SoundBank::IsMade("Boop"));
+
+    // Clear drops the clips, not the recipes: the next Get makes it again.
     SoundBank::Clear();
-    for (const auto& name : SoundBank::Names()) {
-        auto clip = SoundBank::Get(name);
-        ASSERT_NE(clip, nullptr) << name;
-        EXPECT_EQ(clip->name().empty(), false);
-        EXPECT_GT(clip->length(), 0.1) << name;
-        EXPECT_LT(clip->length(), 20.0) << name;
-        Signal s = FromClip(*clip);
-        EXPECT_GT(Rms(s), 0.03f) << name << " is nearly silent";
-        EXPECT_LE(Peak(s), 0.96f) << name << " is clipping";
-        EXPECT_EQ(SoundBank::Get(name), clip) << name << " should be cached";
-    }
+    EXPECT_NE(SoundBank::Get("Beep"), nullptr);
+    EXPECT_EQ(beeps, 2);
+
     LogCapture logs;
     EXPECT_EQ(SoundBank::Get("NoSuchSound"), nullptr);
     EXPECT_EQ(logs.Count("NoSuchSound"), 1);
-    EXPECT_TRUE(SoundBank::Has("EngineHum"));
     EXPECT_FALSE(SoundBank::Has("NoSuchSound"));
-}
 
-TEST(SoundBankTest, LoopsJoinSeamlessly) {
-    struct Case {
-        std::shared_ptr<AudioClip> clip;
-        bool steadyLevel;  // music starts on a beat, so only the sustained loops keep their level
-    } cases[] = {{EngineHumLoop(40.0f), true},
-                 {EngineHumLoop(52.0f), true},
-                 {EngineHumLoop(77.7f), true},
-                 {SkidLoop(), true},
-                 {MusicTheme(), false}};
-    for (const auto& [clip, steadyLevel] : cases) {
-        std::vector<float> x = FromClip(*clip).s;
-        Seam seam = SeamOf(x);
-        EXPECT_LE(seam.join, seam.largestInside) << clip->name();
-        // Nor does the level jump: the loudness of the last and first 50 ms match.
-        if (!steadyLevel) continue;
-        Signal all = FromClip(*clip);
-        Signal head = Slice(all, 0, 2205), tail = Slice(all, all.size() - 2205, all.size());
-        EXPECT_NEAR(Rms(head) / Rms(tail), 1.0, 0.35) << clip->name();
-    }
-}
-
-TEST(SoundBankTest, EngineHumIsHarmonicOnItsBaseFrequency) {
-    for (float base : {45.0f, 60.0f}) {
-        Signal s = FromClip(*EngineHumLoop(base));
-        double on = 0, off = 0;
-        for (int k = 1; k <= 8; ++k) {
-            on += PowerAt(s, base * k);
-            off += PowerAt(s, base * (k + 0.25));
-        }
-        EXPECT_GT(on, 30 * off) << base;
-        // Rich, not a plain tone: the upper harmonics carry real energy.
-        double upper = 0;
-        for (int k = 4; k <= 10; ++k) upper += PowerAt(s, base * k);
-        EXPECT_GT(upper, 0.1 * PowerAt(s, base)) << base;
-    }
-}
-
-TEST(SoundBankTest, CharacterOfTheEffects) {
-    // Coin: a bright chime near 1.3 kHz; dust: a dull puff; crash: a sharp hit that dies away.
-    Signal coin = FromClip(*CoinChime());
-    EXPECT_GT(PowerAt(coin, 1318.5), 20 * PowerAt(coin, 400));
-    Signal dust = FromClip(*Dust());
-    EXPECT_GT(PowerAt(dust, 150) + PowerAt(dust, 300), 5 * (PowerAt(dust, 4000) + PowerAt(dust, 6000)));
-    Signal crash = FromClip(*CrashCrack());
-    size_t n = crash.size();
-    EXPECT_GT(Rms(Slice(crash, 0, 4410)), 5 * Rms(Slice(crash, n - 8820, n)));
-    // Every moo variant sits low, like a cow, and they differ.
-    for (int v = 0; v < 3; ++v) {
-        Signal moo = FromClip(*MooCall(v));
-        double low = 0, high = 0;
-        for (double f = 80; f < 1200; f += 20) low += PowerAt(moo, f);
-        for (double f = 3000; f < 8000; f += 100) high += PowerAt(moo, f);
-        EXPECT_GT(low, 20 * high) << v;
-    }
-    EXPECT_NE(MooCall(0)->length(), MooCall(1)->length());
-    EXPECT_EQ(MooCall(3)->data(), MooCall(0)->data());
-    EXPECT_GT(n, 0u);
+    // A new set replaces the old one and what was made from it.
+    SoundBank::SetRecipes({{"Other", [] { return ToClip(Tone(Wave::Saw, 330.0f, 0.1f), "Other"); }}});
+    EXPECT_FALSE(SoundBank::Has("Beep"));
+    EXPECT_FALSE(SoundBank::IsMade("Beep"));
+    EXPECT_EQ(SoundBank::Names(), std::vector<std::string>{"Other"});
+    SoundBank::SetRecipes({});
+    RecipeCache::SetEnabled(cacheWas);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/core.h"
+#include "platform/core/singleton.h"
 
 using namespace rov;
 
@@ -151,4 +152,43 @@ TEST(SceneTest, LoadReplacesObjectsButKeepsDontDestroyOnLoad) {
     auto op = SceneManager::LoadSceneAsync(1);
     EXPECT_TRUE(op.isDone());
     EXPECT_EQ(builds, 1);
+}
+
+namespace {
+struct OneManager : Component {
+    ROV_COMPONENT(OneManager)
+    static inline Ref<OneManager> instance;
+    static inline int setUps = 0;
+    void Awake() override {
+        if (!KeepSingleInstance(this)) return;
+        ++setUps;
+    }
+};
+}  // namespace
+
+TEST(SceneTest, ASingleInstanceManagerSurvivesLoadsAndItsCopiesRemoveThemselves) {
+    Engine engine;
+    SceneManager::ClearRegistry();
+    OneManager::instance = nullptr;
+    OneManager::setUps = 0;
+    // Every load of the scene builds the manager again, as a start-up scene does.
+    SceneManager::Register(0, "start", [] { GameObject::Create("Manager")->AddComponent<OneManager>(); });
+    ASSERT_TRUE(SceneManager::LoadScene(0));
+    Ref<OneManager> first = OneManager::instance;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(SceneManager::LoadScene(0));
+    engine.Tick(0.02);
+    EXPECT_EQ(OneManager::instance.get(), first.get()) << "the first keeps the post";
+    EXPECT_TRUE(first) << "kept across the load";
+    EXPECT_EQ(OneManager::setUps, 1) << "the copy stopped before setting anything up";
+    EXPECT_EQ(FindObjectsOfType<OneManager>().size(), 1u);
+    // Once it is gone, the next one takes over.
+    Destroy(first->gameObject());
+    engine.Tick(0.02);
+    OneManager::instance = nullptr;
+    ASSERT_TRUE(SceneManager::LoadScene(0));
+    EXPECT_TRUE(OneManager::instance);
+    EXPECT_NE(OneManager::instance.get(), first.get());
+    EXPECT_EQ(OneManager::setUps, 2);
+    SceneManager::ClearRegistry();
 }

@@ -311,6 +311,9 @@ TEST(Keys, BackKeyIsSeenForOneFrame) {
 
 TEST(Keys, ControlKeysHoldTheNamedButtons) {
     Scene s;
+    EXPECT_TRUE(s.input->keyControls.empty()) << "the engine knows no game's keys";
+    s.input->keyControls = {
+        {KeyCode::Right, "ButtonGas"}, {KeyCode::Left, "ButtonBrake"}, {KeyCode::P, "ButtonPause"}};
     s.AddButton("ButtonGas", {100, 100});
     s.AddButton("ButtonBrake", {400, 100});
     Button* pause = s.AddButton("ButtonPause", {700, 100});

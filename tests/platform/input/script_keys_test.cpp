@@ -38,6 +38,7 @@ struct Screen {
     Screen() {
         Canvas::SetScreenSize(1280, 720);
         auto in = std::make_unique<Input>();
+        in->keyControls = {{KeyCode::B, "ButtonBoost"}};
         input = in.get();
         engine.AdoptSystem(std::move(in));
         auto sr = std::make_unique<ScriptRunner>();

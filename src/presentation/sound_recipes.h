@@ -1,14 +1,15 @@
 #pragma once
-// The game's sound effects and music, built from the synthesiser at start-up (there are no sound
-// files). Each builder returns a fresh clip; SoundBank builds each named one once and keeps it.
+// The game's sound effects and music, built from the synthesiser (there are no sound files). Each
+// builder returns a fresh clip; the game hands them to the engine's SoundBank by name at start,
+// which makes each one on its first play and keeps it.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_clip.h"
+#include "platform/audio/sound_bank.h"
 
-namespace rov::synth {
+namespace rov::sound_recipes {
 
 // Loops (seamless: the last sample runs on into the first).
 // Engine hum, harmonic-rich, for a source whose pitch glides with the revs; baseHz at pitch 1.
@@ -30,27 +31,21 @@ std::shared_ptr<AudioClip> CoinChime();
 std::shared_ptr<AudioClip> FuelGlug(uint64_t seed = 8);
 std::shared_ptr<AudioClip> GemSparkle(uint64_t seed = 9);
 std::shared_ptr<AudioClip> GodModeShimmer(uint64_t seed = 10);
-std::shared_ptr<AudioClip> Slide(uint64_t seed = 11);  // a slide-whistle swoop
-std::shared_ptr<AudioClip> Dust(uint64_t seed = 12);   // a soft puff
+std::shared_ptr<AudioClip> Slide(uint64_t seed = 11);            // a slide-whistle swoop
+std::shared_ptr<AudioClip> Dust(uint64_t seed = 12);             // a soft puff
 std::shared_ptr<AudioClip> PurchaseFanfare(uint64_t seed = 15);  // a bought item: till, rising chord
 std::shared_ptr<AudioClip> StartupSting(uint64_t seed = 16);     // the title: a bright chord stab
 // Cow-like calls; variants 0, 1, 2 differ in pitch, length and contour (others wrap round).
 std::shared_ptr<AudioClip> MooCall(int variant = 0, uint64_t seed = 13);
 
-}  // namespace rov::synth
+// The recipes by SoundBank name: "EngineHum", "EngineLoad", "Purchase", "Sting", "Skid", "Theme",
+// "Pop", "Backfire", "Boost", "Crash", "Coin", "Fuel", "Gem", "GodMode", "Slide", "Dust", "Moo0",
+// "Moo1", "Moo2".
+std::vector<std::pair<std::string, SoundRecipe>> All();
+// Hands them to the SoundBank (dropping any clips it made before).
+void Install();
+// Install() the first time only: the sound tables call it, so every path that plays the game's
+// sounds has them, whether or not it came through the app's start.
+void EnsureInstalled();
 
-namespace rov {
-
-// Named, cached sounds: "EngineHum", "EngineLoad", "Purchase", "Sting", "Skid", "Theme", "Pop", "Backfire",
-// "Boost", "Crash", "Coin", "Fuel", "Gem", "GodMode", "Slide", "Dust", "Moo0", "Moo1", "Moo2".
-class SoundBank {
-  public:
-    // The clip for a name, built on first use; unknown names give null and one log line.
-    static std::shared_ptr<const AudioClip> Get(const std::string& name);
-    static const std::vector<std::string>& Names();
-    static bool Has(const std::string& name);
-    // Drops the cache (the clips live on in whoever still holds them).
-    static void Clear();
-};
-
-}  // namespace rov
+}  // namespace rov::sound_recipes

@@ -1,18 +1,18 @@
-#include "platform/audio/sounds.h"
+#include "presentation/sound_recipes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <numbers>
 
+#include "platform/audio/sound_bank.h"
 #include "platform/audio/synth.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/core/recipe_cache.h"
 
-namespace rov::synth {
+namespace rov::sound_recipes {
+
+using namespace synth;
 
 namespace {
 constexpr int R = kSampleRate;
@@ -486,102 +486,45 @@ std::shared_ptr<AudioClip> MusicTheme(uint64_t /*seed*/) {
     return ToClip(s, "Theme");
 }
 
-}  // namespace rov::synth
+}  // namespace rov::sound_recipes
 
-namespace rov {
+namespace rov::sound_recipes {
 
-namespace {
-using Builder = std::function<std::shared_ptr<AudioClip>()>;
-
-const std::vector<std::pair<std::string, Builder>>& Builders() {
-    static const std::vector<std::pair<std::string, Builder>> builders = {
-        {"EngineHum", [] { return synth::EngineHumLoop(); }},
-        {"EngineLoad", [] { return synth::EngineLoadLoop(); }},
-        {"Purchase", [] { return synth::PurchaseFanfare(); }},
-        {"Sting", [] { return synth::StartupSting(); }},
-        {"Skid", [] { return synth::SkidLoop(); }},
-        {"Theme", [] { return synth::MusicTheme(); }},
-        {"Pop", [] { return synth::Pop(); }},
-        {"Backfire", [] { return synth::Backfire(); }},
-        {"Boost", [] { return synth::BoostWhoosh(); }},
-        {"Crash", [] { return synth::CrashCrack(); }},
-        {"Coin", [] { return synth::CoinChime(); }},
-        {"Fuel", [] { return synth::FuelGlug(); }},
-        {"Gem", [] { return synth::GemSparkle(); }},
-        {"GodMode", [] { return synth::GodModeShimmer(); }},
-        {"Slide", [] { return synth::Slide(); }},
-        {"Dust", [] { return synth::Dust(); }},
-        {"Moo0", [] { return synth::MooCall(0); }},
-        {"Moo1", [] { return synth::MooCall(1); }},
-        {"Moo2", [] { return synth::MooCall(2); }},
+std::vector<std::pair<std::string, SoundRecipe>> All() {
+    return {
+        {"EngineHum", [] { return EngineHumLoop(); }},
+        {"EngineLoad", [] { return EngineLoadLoop(); }},
+        {"Purchase", [] { return PurchaseFanfare(); }},
+        {"Sting", [] { return StartupSting(); }},
+        {"Skid", [] { return SkidLoop(); }},
+        {"Theme", [] { return MusicTheme(); }},
+        {"Pop", [] { return Pop(); }},
+        {"Backfire", [] { return Backfire(); }},
+        {"Boost", [] { return BoostWhoosh(); }},
+        {"Crash", [] { return CrashCrack(); }},
+        {"Coin", [] { return CoinChime(); }},
+        {"Fuel", [] { return FuelGlug(); }},
+        {"Gem", [] { return GemSparkle(); }},
+        {"GodMode", [] { return GodModeShimmer(); }},
+        {"Slide", [] { return Slide(); }},
+        {"Dust", [] { return Dust(); }},
+        {"Moo0", [] { return MooCall(0); }},
+        {"Moo1", [] { return MooCall(1); }},
+        {"Moo2", [] { return MooCall(2); }},
     };
-    return builders;
 }
-
-std::map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
-    return cache;
-}
-}  // namespace
 
 namespace {
-
-// Synthesised clips as the data folder's cache keeps them: channels, rate, then 16-bit samples.
-std::shared_ptr<const AudioClip> CachedOnDisk(const std::string& name) {
-    auto bytes = RecipeCache::Load("sound", name);
-    if (!bytes || bytes->size() < 8 || (bytes->size() - 8) % 2 != 0) return nullptr;
-    int32_t channels, rate;
-    std::memcpy(&channels, bytes->data(), 4);
-    std::memcpy(&rate, bytes->data() + 4, 4);
-    std::vector<int16_t> samples((bytes->size() - 8) / 2);
-    std::memcpy(samples.data(), bytes->data() + 8, samples.size() * 2);
-    return AudioClip::FromPcm16(name, std::move(samples), channels, rate);
-}
-
-void StoreOnDisk(const std::string& name, const AudioClip& clip) {
-    RecipeCache::Bytes out(8 + clip.data().size() * 2);
-    int32_t channels = clip.channels(), rate = clip.frequency();
-    std::memcpy(out.data(), &channels, 4);
-    std::memcpy(out.data() + 4, &rate, 4);
-    std::memcpy(out.data() + 8, clip.data().data(), clip.data().size() * 2);
-    RecipeCache::Store("sound", name, out);
-}
-
+bool gInstalled = false;
 }  // namespace
 
-std::shared_ptr<const AudioClip> SoundBank::Get(const std::string& name) {
-    auto& cache = Cache();
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
-    for (const auto& [n, build] : Builders()) {
-        if (n != name) continue;
-        std::shared_ptr<const AudioClip> clip = CachedOnDisk(name);
-        if (!clip) {
-            clip = build();
-            if (clip) StoreOnDisk(name, *clip);
-        }
-        cache[name] = clip;
-        return clip;
-    }
-    Log::Warning("audio: no sound named '{}' in the sound bank", name);
-    return nullptr;
+void Install() {
+    SoundBank::SetRecipes(All());
+    gInstalled = true;
 }
 
-const std::vector<std::string>& SoundBank::Names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& b : Builders()) out.push_back(b.first);
-        return out;
-    }();
-    return names;
+void EnsureInstalled() {
+    if (!gInstalled) Install();
 }
 
-bool SoundBank::Has(const std::string& name) {
-    const auto& n = Names();
-    return std::find(n.begin(), n.end(), name) != n.end();
-}
-
-void SoundBank::Clear() {
-    Cache().clear();
-}
-
-}  // namespace rov
+}  // namespace rov::sound_recipes
