@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a while.
 #   fuzz/run.sh [SECONDS] [TARGET...]   (default 60 s each; targets: record level server)
 #   record  the save-record codec (every byte stream decoded as each save record)
-#   level   the level and data-file loaders (terrain rules, placement, ground, random tables, profile settings)
+#   level   the level and data-file loaders (whole level file, terrain rules, placement, ground, random tables,
+#           profile settings)
 #   server  the backend's request handling: head checks, routes and access rules, in-process on SQLite
 # Objects and corpora are kept in build/fuzz; ccache is used when installed. Prints libFuzzer's own
 # summary per target, whose last "#N" line is the number of inputs run. Exits non-zero when a
@@ -67,7 +68,8 @@ shared_srcs=(src/platform/core/*.cpp src/platform/serial/digest.cpp src/profile/
 game_libs="-lcrypto -lfmt -lSDL2"
 record_srcs=(src/platform/serial/record_codec.cpp src/profile/records.cpp src/profile/digests.cpp "${shared_srcs[@]}")
 level_srcs=(src/terrain/level_terrain.cpp src/terrain/random_counter.cpp src/terrain/prefab_rule.cpp
-            src/terrain/prefab_pool.cpp src/track/placement_data.cpp "${shared_srcs[@]}")
+            src/terrain/prefab_pool.cpp src/track/placement_data.cpp src/track/level_definition.cpp
+            "${shared_srcs[@]}")
 mapfile -t server_srcs < <(ls server/*.cpp | grep -v '^server/main.cpp$')
 
 # fuzz NAME MAX_LEN LIBS -- SOURCE...: builds the target fuzz/NAME.cpp and runs it on its corpus

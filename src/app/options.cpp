@@ -6,6 +6,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+
+#include "profile/variables_namespace.h"
 
 namespace rov::app {
 namespace {
@@ -135,8 +138,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              if (b == std::string::npos || !ParseInt(v.substr(0, a), n[0]) || !ParseInt(v.substr(a + 1, b - a - 1), n[1]) ||
                  !ParseInt(v.substr(b + 1), n[2]))
                  return std::string("--play takes LEVEL:VEHICLE:CHARACTER, e.g. 1:1:1");
-             if (n[0] < 1 || n[0] > 5 || n[1] < 1 || n[1] > 8 || n[2] < 1 || n[2] > 5)
-                 return std::string("--play: level 1-5, vehicle 1-8, character 1-5");
+             using C = VariablesNamespace;
+             if (n[0] < 1 || n[0] > C::NUMBEROFLEVELS || n[1] < 1 || n[1] > C::NUMBEROFVEHICLES || n[2] < 1 ||
+                 n[2] > C::NUMBEROFCHARACTERS)
+                 return "--play: level 1-" + std::to_string(C::NUMBEROFLEVELS) + ", vehicle 1-" +
+                        std::to_string(C::NUMBEROFVEHICLES) + ", character 1-" +
+                        std::to_string(C::NUMBEROFCHARACTERS);
              o.play = PlaySpec{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2])};
              return std::string();
          }},

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "look/palette.h"
 #include "platform/core/data_reader.h"
 #include "platform/core/settings_file.h"
 
@@ -22,20 +23,7 @@ SettingsFile<VehicleCatalog>& File() {
     return file;
 }
 
-std::optional<Color> ParseColour(const std::string& text) {
-    if (text.size() != 7 || text[0] != '#') return std::nullopt;
-    uint32_t v = 0;
-    for (size_t i = 1; i < 7; ++i) {
-        char c = text[i];
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + static_cast<uint32_t>(d);
-    }
-    return Color::RGB(v);
-}
+using look::ParseHexColour;
 
 bool ReadColours(const nlohmann::json& obj, const char* field, const std::string& p, size_t minCount,
                  size_t maxCount, const data::Reader& r, std::vector<Color>& out) {
@@ -45,7 +33,7 @@ bool ReadColours(const nlohmann::json& obj, const char* field, const std::string
         return r.Fail(p + field, fmt::format("must be a list of {} to {} colours", minCount, maxCount));
     out.clear();
     for (const auto& e : *it) {
-        auto c = e.is_string() ? ParseColour(e.get<std::string>()) : std::nullopt;
+        auto c = e.is_string() ? ParseHexColour(e.get<std::string>()) : std::nullopt;
         if (!c) return r.Fail(p + field, "holds a colour that is not #RRGGBB");
         out.push_back(*c);
     }
@@ -104,7 +92,7 @@ bool ReadVehicle(const nlohmann::json& j, const std::string& where, VehicleSpec&
     ReadColours(j, "skins", p, 1, 8, r, v.skins);
     std::string trim;
     if (r.String(j, "trim", p, trim)) {
-        if (auto c = ParseColour(trim))
+        if (auto c = ParseHexColour(trim))
             v.trim = *c;
         else
             r.Fail(p + "trim", "must be #RRGGBB");

@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <mutex>
 #include <optional>
 
 #include "driving/driver.h"
 #include "look/hud_art.h"
+#include "look/palette.h"
 #include "platform/core/core.h"
 #include "platform/core/data_reader.h"
+#include "platform/core/settings_file.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "profile/character.h"
@@ -31,27 +32,13 @@ constexpr HeadwearName kHeadwear[] = {{"none", Headwear::None},
                                       {"beanie", Headwear::Beanie},
                                       {"cowboy", Headwear::Cowboy}};
 
-bool ParseColour(const std::string& text, Color& out) {
-    if (text.size() != 7 || text[0] != '#') return false;
-    uint32_t v = 0;
-    for (size_t i = 1; i < 7; ++i) {
-        char c = text[i];
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (d < 0) return false;
-        v = v * 16 + static_cast<uint32_t>(d);
-    }
-    out = Color::RGB(v);
-    return true;
-}
-
 bool ReadColour(const nlohmann::json& obj, const char* key, const std::string& path, const data::Reader& ctx,
                 Color& out) {
     std::string text;
     if (!ctx.String(obj, key, path, text)) return false;
-    if (!ParseColour(text, out)) return ctx.Fail(path + key, "must be a colour written #RRGGBB");
+    const std::optional<Color> colour = look::ParseHexColour(text);
+    if (!colour) return ctx.Fail(path + key, "must be a colour written #RRGGBB");
+    out = *colour;
     return true;
 }
 
@@ -126,20 +113,20 @@ bool CharacterCatalog::Parse(const std::string& path, const std::string& text, C
     return true;
 }
 
+namespace {
+// The shipped file's installed copy (Get) and the same checks for any other file (Load).
+SettingsFile<CharacterCatalog> MakeCharacterFile() {
+    return SettingsFile<CharacterCatalog>("character catalogue", kMaxFileBytes,
+                                          "using the built-in characters",
+                                          SettingsFile<CharacterCatalog>::Severity::Error);
+}
+}  // namespace
+
 bool CharacterCatalog::Load(const std::string& path, CharacterCatalog& out) {
-    std::string error;
-    CharacterCatalog c;
-    if (auto text = files::ReadText(path, kMaxFileBytes)) {
-        if (Parse(path, *text, c, error)) {
-            out = std::move(c);
-            return true;
-        }
-    } else {
-        error = path + ": cannot be read (missing, unreadable or larger than 64 KiB)";
-    }
-    Log::Error("{}; using the built-in characters", error);
-    out = BuiltIn();
-    return false;
+    SettingsFile<CharacterCatalog> file = MakeCharacterFile();
+    const bool ok = file.Load(path);
+    out = file.Get();
+    return ok;
 }
 
 CharacterCatalog CharacterCatalog::BuiltIn() {
@@ -159,10 +146,8 @@ CharacterCatalog CharacterCatalog::BuiltIn() {
 }
 
 const CharacterCatalog& CharacterCatalog::Get() {
-    static std::once_flag once;
-    static CharacterCatalog catalog;
-    std::call_once(once, [] { Load(DefaultPath(), catalog); });
-    return catalog;
+    static SettingsFile<CharacterCatalog> file = MakeCharacterFile();
+    return file.Get();
 }
 
 // ---- drawing ---------------------------------------------------------------------------------

@@ -40,6 +40,7 @@ class CharacterCatalog {
     // was used.
     static bool Load(const std::string& path, CharacterCatalog& out);
     static CharacterCatalog BuiltIn();
+    static CharacterCatalog Defaults() { return BuiltIn(); }  // for SettingsFile
     static std::string DefaultPath();
     // The shipped file, read once.
     static const CharacterCatalog& Get();

@@ -11,8 +11,12 @@
 #include "garage/characters.h"
 #include "platform/render/art.h"
 #include "platform/render/renderer.h"
+#include "profile/variables_namespace.h"
 
 namespace rov::garage_art {
+// Art tables are one entry per vehicle tile.
+constexpr int kVehicles = VariablesNamespace::NUMBEROFVEHICLES;
+
 namespace {
 
 using V = Vector2;
@@ -75,7 +79,7 @@ const CarShape& Shape(int tile) {
 }
 
 const CarShape& ShapeAt(int tile) {
-    static const std::array<CarShape, 8> shapes = {{
+    static const std::array<CarShape, kVehicles> shapes = {{
         // Rover: a tall, boxy off-roader.
         {34,
          110,
@@ -144,7 +148,7 @@ const CarShape& ShapeAt(int tile) {
          {{264, 126}, {330, 128}, {344, 148}, {264, 148}},
          {{{{252, 80}, {252, 176}}}}},
     }};
-    return shapes[static_cast<size_t>(Mathf::Clamp(tile, 1, 8) - 1)];
+    return shapes[static_cast<size_t>(Mathf::Clamp(tile, 1, kVehicles) - 1)];
 }
 
 const std::vector<Color>& BuiltInPaints(int tile);
@@ -157,7 +161,7 @@ const std::vector<Color>& Paints(int tile) {
 }
 
 const std::vector<Color>& BuiltInPaints(int tile) {
-    static const std::array<std::vector<Color>, 8> paints = {{
+    static const std::array<std::vector<Color>, kVehicles> paints = {{
         {Color::RGB(0x3DAA5C)},
         {Color::RGB(0xFD8A24)},
         {Color::RGB(0x3D7BFD)},
@@ -167,7 +171,7 @@ const std::vector<Color>& BuiltInPaints(int tile) {
         {Color::RGB(0xF2F4F7), Color::RGB(0xD7263D), Color::RGB(0x2E86DE)},
         {Color::RGB(0xFFC53D)},
     }};
-    return paints[static_cast<size_t>(Mathf::Clamp(tile, 1, 8) - 1)];
+    return paints[static_cast<size_t>(Mathf::Clamp(tile, 1, kVehicles) - 1)];
 }
 
 void DrawWheel(Bitmap& img, V c, float r) {
@@ -374,7 +378,7 @@ int SkinCount(int tile) {
 }
 
 SpriteRef Vehicle(int tile, int skin) {
-    tile = Mathf::Clamp(tile, 1, 8);
+    tile = Mathf::Clamp(tile, 1, kVehicles);
     skin = Mathf::Clamp(skin, 0, SkinCount(tile) - 1);
     return Picture("vehicle" + std::to_string(tile) + "-" + std::to_string(skin), 400, 250,
                    [=](Bitmap& b) { DrawCar(b, tile, skin); });
@@ -383,9 +387,9 @@ SpriteRef Vehicle(int tile, int skin) {
 const std::string& VehicleName(int tile) {
     if (const VehicleSpec* spec = VehicleCatalog::Get().ByTile(tile))
         if (!spec->name.empty()) return spec->name;
-    static const std::array<std::string, 8> names = {"Rover",   "Buggy", "Hauler", "Rally",
-                                                     "Monster", "Racer", "Volt",   "Titan"};
-    return names[static_cast<size_t>(Mathf::Clamp(tile, 1, 8) - 1)];
+    static const std::array<std::string, kVehicles> names = {"Rover",   "Buggy", "Hauler", "Rally",
+                                                             "Monster", "Racer", "Volt",   "Titan"};
+    return names[static_cast<size_t>(Mathf::Clamp(tile, 1, kVehicles) - 1)];
 }
 
 SpriteRef Character(int n) {

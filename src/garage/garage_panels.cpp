@@ -19,6 +19,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "profile/selector_manager.h"
+#include "profile/variables_namespace.h"
 #include "track/collectibles_manager.h"
 
 namespace rov {
@@ -65,13 +66,16 @@ ImageHolder* AddSelectionPicture(Transform* parent, const std::string& name, con
     h->nickname = nickname;
     h->target = img;
     if (nickname == "Vehicle") {
-        for (int t = 1; t <= 8; ++t) h->sprites.push_back(garage_art::Vehicle(t, 0));
+        for (int t = 1; t <= VariablesNamespace::NUMBEROFVEHICLES; ++t)
+            h->sprites.push_back(garage_art::Vehicle(t, 0));
         for (int k = 0; k < garage_art::SkinCount(7); ++k)
             h->tile7Sprites.push_back(garage_art::Vehicle(7, k));
     } else if (nickname == "Character") {
-        for (int n = 1; n <= 5; ++n) h->sprites.push_back(garage_art::Character(n));
+        for (int n = 1; n <= VariablesNamespace::NUMBEROFCHARACTERS; ++n)
+            h->sprites.push_back(garage_art::Character(n));
     } else if (nickname == "Level") {
-        for (int n = 1; n <= 5; ++n) h->sprites.push_back(garage_art::LevelPicture(n));
+        for (int n = 1; n <= VariablesNamespace::NUMBEROFLEVELS; ++n)
+            h->sprites.push_back(garage_art::LevelPicture(n));
     }
     if (!h->sprites.empty()) img->sprite = h->sprites[0];
     return h;
@@ -178,7 +182,8 @@ GarageWidgets BuildGarageWidgets(Transform* parent) {
 
 std::vector<int> GarageSkinCounts() {
     std::vector<int> counts;
-    for (int t = 1; t <= 8; ++t) counts.push_back(garage_art::SkinCount(t));
+    for (int t = 1; t <= VariablesNamespace::NUMBEROFVEHICLES; ++t)
+        counts.push_back(garage_art::SkinCount(t));
     return counts;
 }
 

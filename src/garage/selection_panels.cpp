@@ -19,6 +19,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "profile/selector_manager.h"
+#include "profile/variables_namespace.h"
 #include "track/collectibles_manager.h"
 
 namespace rov {
@@ -33,7 +34,7 @@ RectTransform* BuildCharacterPanel(Transform* parent, GarageWidgets& w) {
     const Vector2 centre{630, 540};
     GarageCarousel* c = Carousel(p, "CharacterCarousel", "CHARACTER", ui::kBottomLeft,
                                  centre - Vector2{540, 300}, {1080, 600}, &content);
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= VariablesNamespace::NUMBEROFCHARACTERS; ++n) {
         const Color colour = garage_art::TileColor(n + 2);
         TileParts t = Tile(content->transform(), "Character", n, {470, 560}, 404, Light(colour, 0.7f),
                            garage_art::CharacterName(n), GarageText::Count, {230, 80});
@@ -59,7 +60,8 @@ RectTransform* BuildCharacterPanel(Transform* parent, GarageWidgets& w) {
         auto* h = icon->gameObject()->AddComponent<ImageHolder>();
         h->nickname = "Character";
         h->target = icon->gameObject()->GetComponent<Image>();
-        for (int n = 1; n <= 5; ++n) h->sprites.push_back(garage_art::Character(n));
+        for (int n = 1; n <= VariablesNamespace::NUMBEROFCHARACTERS; ++n)
+            h->sprites.push_back(garage_art::Character(n));
     }
     // The experience row shows only its gauge: the figure is the level above.
     xp.value->gameObject()->SetActive(false);
@@ -86,7 +88,7 @@ RectTransform* BuildLevelPanel(Transform* parent, GarageWidgets& w) {
                                  {1080, 600}, &content);
     const GarageText names[] = {GarageText::LevelName1, GarageText::LevelName2, GarageText::LevelName3,
                                 GarageText::LevelName4, GarageText::LevelName5};
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= VariablesNamespace::NUMBEROFLEVELS; ++n) {
         TileParts t = Tile(content->transform(), "Level", n, {660, 540}, 400, look::kTrack, "", names[n - 1],
                            {260, 80});
         Pic(t.stage->transform(), "PictureLevel" + N(n), garage_art::LevelPicture(n), ui::kCenter, {0, 0},
@@ -115,7 +117,8 @@ RectTransform* BuildLevelPanel(Transform* parent, GarageWidgets& w) {
         auto* h = v->gameObject()->AddComponent<ImageHolder>();
         h->nickname = "Vehicle";
         h->target = v->gameObject()->GetComponent<Image>();
-        for (int t = 1; t <= 8; ++t) h->sprites.push_back(garage_art::Vehicle(t, 0));
+        for (int t = 1; t <= VariablesNamespace::NUMBEROFVEHICLES; ++t)
+            h->sprites.push_back(garage_art::Vehicle(t, 0));
         for (int k = 0; k < garage_art::SkinCount(7); ++k)
             h->tile7Sprites.push_back(garage_art::Vehicle(7, k));
     }
@@ -123,13 +126,15 @@ RectTransform* BuildLevelPanel(Transform* parent, GarageWidgets& w) {
         auto* h = d->gameObject()->AddComponent<ImageHolder>();
         h->nickname = "Character";
         h->target = d->gameObject()->GetComponent<Image>();
-        for (int n = 1; n <= 5; ++n) h->sprites.push_back(garage_art::Character(n));
+        for (int n = 1; n <= VariablesNamespace::NUMBEROFCHARACTERS; ++n)
+            h->sprites.push_back(garage_art::Character(n));
     }
     if (Transform* l = best.value->transform()->parent()->Find("LevelBestIcon")) {
         auto* h = l->gameObject()->AddComponent<ImageHolder>();
         h->nickname = "Level";
         h->target = l->gameObject()->GetComponent<Image>();
-        for (int n = 1; n <= 5; ++n) h->sprites.push_back(garage_art::LevelPicture(n));
+        for (int n = 1; n <= VariablesNamespace::NUMBEROFLEVELS; ++n)
+            h->sprites.push_back(garage_art::LevelPicture(n));
     }
     w.levels = c;
     w.levelInfo = gen;

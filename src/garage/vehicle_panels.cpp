@@ -19,6 +19,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "profile/selector_manager.h"
+#include "profile/variables_namespace.h"
 #include "track/collectibles_manager.h"
 
 namespace rov {
@@ -34,7 +35,7 @@ RectTransform* BuildVehicleCarousel(Transform* parent, GarageWidgets& w) {
     auto* power = c->gameObject()->AddComponent<PowerUpVehiclePart>();
     power->scrollSnap = c;
     c->gameObject()->AddComponent<GetNewPlayerMan>();
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= VariablesNamespace::NUMBEROFVEHICLES; ++n) {
         const Color colour = garage_art::TileColor(n);
         TileParts t = Tile(content->transform(), "Vehicle", n, {620, 450}, 318, Light(colour, 0.72f),
                            garage_art::VehicleName(n), GarageText::Count, {290, 84});

@@ -2,6 +2,10 @@
 // The game's colours, one name per colour and role. Screens and widgets take their colours from
 // here; the drawings keep their own tones inside their recipes (a cow's patches are not a UI
 // colour). The engine's own windows (platform/services) keep theirs, as the engine knows no game.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "platform/core/math.h"
 
 namespace rov::look {
@@ -95,5 +99,21 @@ inline constexpr Color kProgressTrack = Color(0.05f, 0.12f, 0.08f, 0.55f);
 inline constexpr Color kPriceText = Color::white();
 inline constexpr Color kShortfallRed = Color(1.0f, 0.231f, 0.188f, 1.0f);
 inline constexpr Color kGemShortfall = Color(0.3537736f, 0.9342496f, 1.0f, 1.0f);
+
+// A colour as the data files write it, "#RRGGBB" (either case); none for anything else.
+constexpr std::optional<Color> ParseHexColour(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    std::uint32_t v = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        const char c = text[i];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    return Color::RGB(v);
+}
 
 }  // namespace rov::look

@@ -55,18 +55,28 @@ Signal Ping(float hz, float seconds, float tau, float brightness = 0.25f) {
     ApplyExpDecay(s, tau, 0.002f);
     return s;
 }
-}  // namespace
-
-std::shared_ptr<AudioClip> EngineHumLoop(float baseHz, uint64_t seed) {
+// The engine loops' length and pitch. The whole pattern repeats every two firings (the uneven
+// lope), so a loop holds a whole number of those (about a second's worth) and every harmonic ends
+// exactly where it began: the pitch is moved that little. `seconds` adds the seam MakeLoop blends.
+struct EngineLoopFit {
+    float f;        ///< firing rate actually used, Hz
+    float seconds;  ///< length to render, s
+};
+constexpr float kEngineLoopSeam = 0.06f;  ///< s
+EngineLoopFit FitEngineLoop(float baseHz) {
     float f = std::clamp(std::isfinite(baseHz) ? baseHz : 52.0f, 20.0f, 400.0f);
-    // The whole pattern repeats every two firings (the uneven lope), so the loop holds a whole
-    // number of those and every harmonic ends exactly where it began.
     const float target = 1.0f;
     int cycles = std::max(1, static_cast<int>(std::lround(target * f / 2.0f)));
     auto loopLen = static_cast<size_t>(std::lround(cycles * 2.0 * R / f));
     f = static_cast<float>(cycles * 2.0 * R / static_cast<double>(loopLen));
-    const float seam = 0.06f;
-    float seconds = static_cast<float>(static_cast<double>(loopLen + SamplesFor(seam, R)) / R);
+    float seconds = static_cast<float>(static_cast<double>(loopLen + SamplesFor(kEngineLoopSeam, R)) / R);
+    return {f, seconds};
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> EngineHumLoop(float baseHz, uint64_t seed) {
+    const EngineLoopFit fit = FitEngineLoop(baseHz);
+    const float f = fit.f, seconds = fit.seconds, seam = kEngineLoopSeam;
 
     std::vector<float> amps(36);
     for (size_t k = 0; k < amps.size(); ++k) {
@@ -102,13 +112,9 @@ std::shared_ptr<AudioClip> EngineHumLoop(float baseHz, uint64_t seed) {
 }
 
 std::shared_ptr<AudioClip> EngineLoadLoop(float baseHz, uint64_t seed) {
-    float f = std::clamp(std::isfinite(baseHz) ? baseHz : 52.0f, 20.0f, 400.0f);
     // Whole cycles of the firing pattern, as the hum, so the loop is seamless at any pitch.
-    int cycles = std::max(1, static_cast<int>(std::lround(1.0f * f / 2.0f)));
-    auto loopLen = static_cast<size_t>(std::lround(cycles * 2.0 * R / f));
-    f = static_cast<float>(cycles * 2.0 * R / static_cast<double>(loopLen));
-    const float seam = 0.06f;
-    float seconds = static_cast<float>(static_cast<double>(loopLen + SamplesFor(seam, R)) / R);
+    const EngineLoopFit fit = FitEngineLoop(baseHz);
+    const float f = fit.f, seconds = fit.seconds, seam = kEngineLoopSeam;
 
     // The partials follow the pitch: the strongest one (the 5th) is what the ear hears rise.
     std::vector<float> amps(24);

@@ -27,4 +27,11 @@ using ConstantVariables::VariablesNamespace;
 constexpr bool IsLevelID(int levelID) {
     return levelID >= 1 && levelID <= VariablesNamespace::NUMBEROFLEVELS;
 }
+// Vehicles are numbered 1 to NUMBEROFVEHICLES, drivers 1 to NUMBEROFCHARACTERS.
+constexpr bool IsVehicleID(int vehicleID) {
+    return vehicleID >= 1 && vehicleID <= VariablesNamespace::NUMBEROFVEHICLES;
+}
+constexpr bool IsCharacterID(int characterID) {
+    return characterID >= 1 && characterID <= VariablesNamespace::NUMBEROFCHARACTERS;
+}
 }

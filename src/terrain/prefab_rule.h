@@ -20,7 +20,28 @@ class PrefabLocationSource {
     virtual float NextGodModeDistance() = 0;
 };
 
-class PrefabRule {
+// What a placement row of a level file says about one template (everything but its name).
+// Distances in metres along x from the level's start, slopes in degrees of the ground under a
+// copy. The file's rows (PlacementEntry in track/placement_data.h) and the rules built from them
+// (PrefabRule, filled by PlacementEntry::MakeRule) both carry it, so each default is here once.
+struct PlacementTuning {
+    Vector3 Offset{};                ///< each copy moved by this in its own axes, m
+    float MinRepeatDistance = 0.0f;  ///< coins only: least gap from one group to the next, m
+    float MaxRepeatDistance = 0.0f;  ///< coins only: most gap from one group to the next, m
+    int MinGroupSize = 1;            ///< fewest copies per group
+    int MaxGroupSize = 1;            ///< group sizes are drawn from [min, max) unless equal
+    float MinGroupSpacing = 0.0f;    ///< least x between copies of a group, m
+    float MaxGroupSpacing = 0.0f;    ///< most x between copies of a group, m
+    float MinSlope = 0.0f;           ///< a copy stands only where the ground is at least this steep, degrees
+    float MaxSlope = 0.0f;           ///< ... and at most this steep, degrees
+    bool MatchGroundAngle = false;   ///< a copy leans with the ground
+    bool UseMinDistance = false;     ///< MinDistance applies (the file names it)
+    float MinDistance = 0.0f;        ///< no copy before this x, m
+    bool UseMaxDistance = false;     ///< MaxDistance applies (the file names it)
+    float MaxDistance = 0.0f;        ///< no copy past this x, m
+};
+
+class PrefabRule : public PlacementTuning {
   public:
     // Installed by the pickup placement module: makes the location master every new rule gets.
     // Without it, rules for fuel, boost and god-mode carriers place nothing (one error line).
@@ -28,20 +49,8 @@ class PrefabRule {
 
     PrefabRule();
 
-    // The tuning fields mean what the level file's placement row says (PlacementEntry in
-    // track/placement_data.h, which copies them in with PlacementEntry::MakeRule).
-    Vector3 Offset{};               ///< applied to each copy in the copy's own axes, m
-    Ref<GameObject> PrefabToClone;  ///< its name selects the distance rule
-    float MinRepeatDistance = 0.0f, MaxRepeatDistance = 0.0f;  ///< gap between groups (coins), m
-    int MinGroupSize = 1, MaxGroupSize = 1;                    ///< copies per group, see GroupSize
-    float MinGroupSpacing = 0.0f, MaxGroupSpacing = 0.0f;      ///< x between copies of a group, m
-    float MinSlope = 0.0f, MaxSlope = 0.0f;  ///< ground angle band a copy may stand on, degrees
-    bool MatchGroundAngle = false;           ///< a copy leans with the ground
+    Ref<GameObject> PrefabToClone;                                     ///< its name selects the distance rule
     Vector3 StartLocation{}, CurrentLocation{}, LastPrefabLocation{};  ///< placement progress, m
-    bool UseMinDistance = false;
-    float MinDistance = 0.0f;  ///< no copy before this x when UseMinDistance, m
-    bool UseMaxDistance = false;
-    float MaxDistance = 0.0f;  ///< no copy past this x when UseMaxDistance, m
     std::shared_ptr<PrefabLocationSource> locationMaster;
 
     // Copies per group: MinGroupSize when equal to the maximum, else a fresh uniform draw in

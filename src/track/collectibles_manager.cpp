@@ -64,13 +64,25 @@ char CultureDecimalSeparator() {
     return '.';
 }
 
+void ShowStart(const BalanceTexts& texts, const std::string& zero) {
+    if (texts.coins) texts.coins->text = zero;
+    if (texts.gems) texts.gems->text = zero;
+    if (texts.boosts) texts.boosts->text = zero;
+    if (texts.godMode) texts.godMode->text = "0.00";
+}
+
+void ShowBalance(const BalanceTexts& texts, const NewPlayer& player, char decimalSeparator) {
+    if (texts.coins) texts.coins->text = FormatCount(player.coins);
+    if (texts.gems) texts.gems->text = FormatCount(player.gems);
+    if (texts.godMode) texts.godMode->text = FormatSeconds(player.godMode, decimalSeparator);
+    if (texts.boosts) texts.boosts->text = FormatCount(player.boost);
+}
+
 }  // namespace counters
 
 void CollectiblesManager::Start() {
-    if (CoinTextMain) CoinTextMain->text = zero;
-    if (GemTextMain) GemTextMain->text = zero;
-    if (BoostTextMain) BoostTextMain->text = zero;
-    if (GodTextMain) GodTextMain->text = "0.00";
+    counters::ShowStart({CoinTextMain.get(), GemTextMain.get(), GodTextMain.get(), BoostTextMain.get()},
+                        zero);
     decimalSeparator = counters::CultureDecimalSeparator();
     StartCoroutine(GetNewPlayerInstance());
 }
@@ -86,10 +98,8 @@ Routine CollectiblesManager::GetNewPlayerInstance() {
 void CollectiblesManager::Update() {
     NewPlayer* p = newPlayer.get();
     if (!p) return;
-    if (CoinTextMain) CoinTextMain->text = counters::FormatCount(p->coins);
-    if (GemTextMain) GemTextMain->text = counters::FormatCount(p->gems);
-    if (GodTextMain) GodTextMain->text = counters::FormatSeconds(p->godMode, decimalSeparator);
-    if (BoostTextMain) BoostTextMain->text = counters::FormatCount(p->boost);
+    counters::ShowBalance({CoinTextMain.get(), GemTextMain.get(), GodTextMain.get(), BoostTextMain.get()}, *p,
+                          decimalSeparator);
 }
 
 }  // namespace rov

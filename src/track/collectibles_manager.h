@@ -24,6 +24,17 @@ std::string FormatSeconds(float seconds, char decimalSeparator);
 char CultureDecimalSeparator();
 // The same for one locale name such as "ro_RO.UTF-8" or "en_US".
 char DecimalSeparatorOfLocale(const std::string& locale);
+
+// The four balance texts of a counters row (any may be missing), shown as at start (`zero` and
+// "0.00") or from the live profile.
+struct BalanceTexts {
+    Text* coins = nullptr;
+    Text* gems = nullptr;
+    Text* godMode = nullptr;
+    Text* boosts = nullptr;
+};
+void ShowStart(const BalanceTexts& texts, const std::string& zero);
+void ShowBalance(const BalanceTexts& texts, const NewPlayer& player, char decimalSeparator);
 }  // namespace counters
 
 class CollectiblesManager : public Component {

@@ -7,9 +7,8 @@
 namespace rov {
 
 void InGameCollectiblesManager::Start() {
-    for (Text* t : {CoinTextMain.get(), GemTextMain.get(), BoostTextMain.get()})
-        if (t) t->text = zero;
-    if (GodTextMain) GodTextMain->text = "0.00";
+    counters::ShowStart({CoinTextMain.get(), GemTextMain.get(), GodTextMain.get(), BoostTextMain.get()},
+                        zero);
     decimalSeparator = counters::CultureDecimalSeparator();
     StartCoroutine(GetNewPlayerInstance());
 }
@@ -28,10 +27,8 @@ void InGameCollectiblesManager::Update() {
 void InGameCollectiblesManager::Refresh() {
     NewPlayer* p = newPlayer.get();
     if (!p) return;
-    if (CoinTextMain) CoinTextMain->text = counters::FormatCount(p->coins);
-    if (GemTextMain) GemTextMain->text = counters::FormatCount(p->gems);
-    if (GodTextMain) GodTextMain->text = counters::FormatSeconds(p->godMode, decimalSeparator);
-    if (BoostTextMain) BoostTextMain->text = counters::FormatCount(p->boost);
+    counters::ShowBalance({CoinTextMain.get(), GemTextMain.get(), GodTextMain.get(), BoostTextMain.get()}, *p,
+                          decimalSeparator);
 }
 
 }  // namespace rov

@@ -141,20 +141,7 @@ bool IsPickupCarrier(const std::string& name) {
 std::shared_ptr<PrefabRule> PlacementEntry::MakeRule(const Ref<GameObject>& tmpl) const {
     auto r = std::make_shared<PrefabRule>();
     r->PrefabToClone = tmpl;
-    r->Offset = Offset;
-    r->MinRepeatDistance = MinRepeatDistance;
-    r->MaxRepeatDistance = MaxRepeatDistance;
-    r->MinGroupSize = MinGroupSize;
-    r->MaxGroupSize = MaxGroupSize;
-    r->MinGroupSpacing = MinGroupSpacing;
-    r->MaxGroupSpacing = MaxGroupSpacing;
-    r->MinSlope = MinSlope;
-    r->MaxSlope = MaxSlope;
-    r->MatchGroundAngle = MatchGroundAngle;
-    r->UseMinDistance = UseMinDistance;
-    r->MinDistance = MinDistance;
-    r->UseMaxDistance = UseMaxDistance;
-    r->MaxDistance = MaxDistance;
+    static_cast<PlacementTuning&>(*r) = *this;
     return r;
 }
 

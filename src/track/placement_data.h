@@ -33,24 +33,10 @@
 
 namespace rov {
 
-// One "placement" row. Distances in metres along x from the level's start, slopes in degrees of
-// the ground under a copy. The defaults are those of a row that leaves the field out.
-struct PlacementEntry {
-    std::string Template;            ///< carrier template name (placement::k*Carrier or a scenery carrier)
-    Vector3 Offset{};                ///< each copy moved by this in its own axes, m
-    float MinRepeatDistance = 0.0f;  ///< coins only: least gap from one group to the next, m
-    float MaxRepeatDistance = 0.0f;  ///< coins only: most gap from one group to the next, m
-    int MinGroupSize = 1;            ///< fewest copies per group
-    int MaxGroupSize = 1;            ///< group sizes are drawn from [min, max) unless equal
-    float MinGroupSpacing = 0.0f;    ///< least x between copies of a group, m
-    float MaxGroupSpacing = 0.0f;    ///< most x between copies of a group, m
-    float MinSlope = 0.0f;           ///< a copy stands only where the ground is at least this steep, degrees
-    float MaxSlope = 0.0f;           ///< ... and at most this steep, degrees
-    bool MatchGroundAngle = false;   ///< a copy leans with the ground
-    bool UseMinDistance = false;     ///< MinDistance applies (the file names it)
-    float MinDistance = 0.0f;        ///< no copy before this x, m
-    bool UseMaxDistance = false;     ///< MaxDistance applies (the file names it)
-    float MaxDistance = 0.0f;        ///< no copy past this x, m
+// One "placement" row: the template it copies and its tuning (PlacementTuning,
+// terrain/prefab_rule.h, whose defaults are those of a row that leaves the field out).
+struct PlacementEntry : PlacementTuning {
+    std::string Template;  ///< carrier template name (placement::k*Carrier or a scenery carrier)
 
     // A fresh rule (with its own location master when one is installed) copying `tmpl`.
     std::shared_ptr<PrefabRule> MakeRule(const Ref<GameObject>& tmpl) const;

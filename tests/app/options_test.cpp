@@ -35,6 +35,7 @@ TEST(OptionsTest, BadCommandLinesSayWhy) {
         {{"--dev", "--play", "1:1"}, "--play takes LEVEL:VEHICLE:CHARACTER, e.g. 1:1:1"},
         {{"--dev", "--play", "6:1:1"}, "--play: level 1-5, vehicle 1-8, character 1-5"},
         {{"--dev", "--play", "1:9:1"}, "--play: level 1-5, vehicle 1-8, character 1-5"},
+        {{"--dev", "--play", "4294967297:1:1"}, "--play: level 1-5, vehicle 1-8, character 1-5"},
         {{"--play", "1:1:1"}, "--play needs --dev"},
         {{"--lang", "French"}, "--lang takes English or Romanian"},
         {{"--size", "10x10"}, "--size takes WIDTHxHEIGHT, e.g. 1280x720"},

@@ -24,12 +24,16 @@
 #include "charts.h"
 #include "garage/buyable_items.h"
 #include "garage/upgrades.h"
+#include "profile/variables_namespace.h"
 #include "terrain/level_terrain.h"
 #include "terrain/transform_helpers.h"
 #include "terrain/vertex_generator.h"
 
 namespace fs = std::filesystem;
 using namespace rov::balance;
+using rov::IsLevelID;
+using rov::IsVehicleID;
+using rov::VariablesNamespace;
 
 namespace {
 
@@ -139,13 +143,15 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
             what += (what.empty() ? "" : " ") + name;
         };
         for (;;) {
-            if (vehicles < 8 && coins >= items.vehiclePrices[static_cast<size_t>(vehicles)]) {
+            if (vehicles < VariablesNamespace::NUMBEROFVEHICLES &&
+                coins >= items.vehiclePrices[static_cast<size_t>(vehicles)]) {
                 buy("vehicle " + std::to_string(vehicles + 1),
                     items.vehiclePrices[static_cast<size_t>(vehicles)]);
                 ++vehicles;
                 driven = vehicles;
                 triesLeft = 3;
-            } else if (levels < 5 && coins >= items.levelPrices[static_cast<size_t>(levels)]) {
+            } else if (levels < VariablesNamespace::NUMBEROFLEVELS &&
+                       coins >= items.levelPrices[static_cast<size_t>(levels)]) {
                 buy("level " + std::to_string(levels + 1), items.levelPrices[static_cast<size_t>(levels)]);
                 ++levels;
             } else {
@@ -182,7 +188,8 @@ void Progression(const fs::path& out, int maxRuns, float cap) {
             << ',' << r.distance << ',' << r.coins << ',' << coins << ',' << minutes << ',' << what << '\n';
         std::fprintf(stderr, "progression run %d: level %d vehicle %d, %.0f m, %lld coins, held %lld %s\n",
                      run, s.level, s.vehicle, r.distance, r.coins, coins, what.c_str());
-        if (vehicles == 8 && levels == 5) break;
+        if (vehicles == VariablesNamespace::NUMBEROFVEHICLES && levels == VariablesNamespace::NUMBEROFLEVELS)
+            break;
     }
     std::ofstream p(out / "purchases.csv");
     p << "run,minutes_played,bought,price\n";
@@ -230,7 +237,9 @@ int main(int argc, char** argv) {
     bool charts = true;
     std::string tracePath;  // one run (the first of the selection), traced to this CSV
     std::vector<Policy> policies{Policy::HoldGas, Policy::Casual, Policy::Skilled};
-    std::vector<int> vehicles{1, 2, 3, 4, 5, 6, 7, 8}, levels{1, 2, 3, 4, 5};
+    std::vector<int> vehicles, levels;
+    for (int v = 1; v <= VariablesNamespace::NUMBEROFVEHICLES; ++v) vehicles.push_back(v);
+    for (int l = 1; l <= VariablesNamespace::NUMBEROFLEVELS; ++l) levels.push_back(l);
     std::vector<Upgrades> upgrades{Upgrades::New(), Upgrades::Half(), Upgrades::Full()};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -295,9 +304,15 @@ int main(int argc, char** argv) {
         }
     }
     for (int v : vehicles)
-        if (v < 1 || v > 8) return std::fprintf(stderr, "rovanta-balance: vehicles are 1 to 8\n"), 2;
+        if (!IsVehicleID(v))
+            return std::fprintf(stderr, "rovanta-balance: vehicles are 1 to %d\n",
+                                int{VariablesNamespace::NUMBEROFVEHICLES}),
+                   2;
     for (int l : levels)
-        if (l < 1 || l > 5) return std::fprintf(stderr, "rovanta-balance: levels are 1 to 5\n"), 2;
+        if (!IsLevelID(l))
+            return std::fprintf(stderr, "rovanta-balance: levels are 1 to %d\n",
+                                int{VariablesNamespace::NUMBEROFLEVELS}),
+                   2;
     fs::create_directories(out);
 
     std::vector<RunSpec> specs;

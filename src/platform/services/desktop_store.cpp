@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/data_reader.h"
 #include "platform/services/desktop_overlay.h"
 
 namespace rov {
@@ -30,16 +31,6 @@ struct Catalog {
     std::optional<DesktopPurchaseOutcome> outcome;
 };
 
-// Field readers that fall back instead of throwing on a wrong type.
-std::string StringOr(const json& o, const char* key, const std::string& fallback) {
-    auto it = o.find(key);
-    return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-bool BoolOr(const json& o, const char* key, bool fallback) {
-    auto it = o.find(key);
-    return it != o.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
 std::optional<DesktopPurchaseOutcome> OutcomeNamed(const std::string& name) {
     if (name == "complete") return DesktopPurchaseOutcome::Complete;
     if (name == "fail") return DesktopPurchaseOutcome::Fail;
@@ -47,39 +38,55 @@ std::optional<DesktopPurchaseOutcome> OutcomeNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// The catalogue, or the reason it cannot be used. Bad entries are skipped with a log line.
+// The catalogue, or the reason it cannot be used ("<file>: <field>: <problem>"). The store is
+// lenient below the list itself: a product without an id is skipped, a price, title or
+// availability of the wrong type falls back (no price: not sold; no title: the id), each with
+// a log line naming the field.
 std::optional<Catalog> ParseCatalog(const std::string& text, const std::string& source, std::string& why) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        why = source + " is not a JSON object";
-        return std::nullopt;
-    }
-    auto products = doc.find("products");
-    if (products == doc.end() || !products->is_array()) {
-        why = source + " has no \"products\" list";
+    data::Reader reader(source, &why);
+    std::optional<json> doc = reader.ParseObject(text);
+    if (!doc) return std::nullopt;
+    auto products = doc->find("products");
+    if (products == doc->end() || !products->is_array()) {
+        reader.Fail("products", "must be a list");
         return std::nullopt;
     }
     Catalog c;
-    for (const auto& p : *products) {
-        if (!p.is_object() || !p.contains("id") || !p["id"].is_string() ||
-            p["id"].get<std::string>().empty()) {
-            Log::Warning("store: {} has a product without an id; skipped", source);
+    for (size_t i = 0; i < products->size(); ++i) {
+        const json& p = (*products)[i];
+        const std::string path = "products[" + std::to_string(i) + "].";
+        std::string problem;
+        data::Reader entry(source, &problem);
+        CatalogEntry e;
+        if (!p.is_object()) {
+            entry.Fail(path.substr(0, path.size() - 1), "must be an object");
+        } else if (entry.String(p, "id", path, e.id) && e.id.empty()) {
+            entry.Fail(path + "id", "must not be empty");
+        }
+        if (!entry.ok()) {
+            Log::Warning("store: {}; product skipped", problem);
             continue;
         }
-        CatalogEntry e;
-        e.id = p["id"].get<std::string>();
-        e.price = StringOr(p, "price", "");
-        e.title = StringOr(p, "title", e.id);
+        // Each optional field on its own reader, so one wrong field leaves the others read.
+        auto optional = [&](auto&& read) {
+            std::string fieldProblem;
+            data::Reader field(source, &fieldProblem);
+            if (!read(field)) Log::Warning("store: {}; using the default", fieldProblem);
+        };
+        optional([&](data::Reader& r) { return r.String(p, "price", path, e.price, data::Need::Optional); });
+        e.title = e.id;
+        optional([&](data::Reader& r) { return r.String(p, "title", path, e.title, data::Need::Optional); });
+        optional(
+            [&](data::Reader& r) { return r.Bool(p, "available", path, e.available, data::Need::Optional); });
         // Nothing is sold without a price to show.
-        e.available = BoolOr(p, "available", true) && !e.price.empty();
+        e.available = e.available && !e.price.empty();
         c.entries.push_back(std::move(e));
     }
-    if (auto o = doc.find("purchaseOutcome"); o != doc.end()) {
+    if (auto o = doc->find("purchaseOutcome"); o != doc->end()) {
         c.outcome = o->is_string() ? OutcomeNamed(o->get<std::string>()) : std::nullopt;
         if (!c.outcome)
-            Log::Warning(
-                "store: {} has an unknown \"purchaseOutcome\" (complete, fail or pending); using complete",
-                source);
+            Log::Warning("store: {}; using complete",
+                         data::Refusal(source, "purchaseOutcome", "must be complete, fail or pending"));
     }
     return c;
 }
@@ -345,7 +352,7 @@ Task<Unit> DesktopStore::Initialize(const std::vector<ProductDefinition>& defini
     std::string why;
     std::optional<Catalog> catalog;
     if (!text) {
-        why = source + " cannot be read";
+        why = data::Refusal(source, "(document)", "cannot be read");
     } else {
         catalog = ParseCatalog(*text, source, why);
     }

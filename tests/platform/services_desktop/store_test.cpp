@@ -253,6 +253,30 @@ TEST(DesktopStore, BadFilesAreRefusedWithoutLosingThem) {
     EXPECT_TRUE(store.Initialize(kProducts).IsFaulted());
 }
 
+TEST(DesktopStore, AWrongProductFieldFallsBackAndIsNamed) {
+    // One wrong field costs only that field (or, for the id, that product), with a line naming it.
+    StoreScreen s;
+    s.Open(std::nullopt, R"({"products": [
+        {"id": "pack_small", "price": 99, "title": "Small pack"},
+        {"price": "1 $"},
+        {"id": "pack_big", "price": "4,99", "title": 7, "available": "yes"}
+      ], "purchaseOutcome": 1})");
+    LogCapture log;
+    ASSERT_TRUE(s.Init());
+    for (const char* field : {"products[0].price", "products[1].id", "products[2].title",
+                              "products[2].available", "purchaseOutcome"})
+        EXPECT_EQ(log.Count(std::string("the inline store catalogue: ") + field + ":"), 1) << field;
+    auto small = s.store->FindProduct("pack_small");
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->localizedTitle, "Small pack");
+    EXPECT_FALSE(small->availableToPurchase);  // no price to show
+    auto big = s.store->FindProduct("pack_big");
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(big->localizedPriceString, "4,99");
+    EXPECT_EQ(big->localizedTitle, "pack_big");
+    EXPECT_TRUE(big->availableToPurchase);
+}
+
 TEST(DesktopStore, TheCatalogueFileCanSetTheOutcome) {
     StoreScreen s;
     ASSERT_TRUE(files::WriteAtomic(s.Path("catalogue.json"),
