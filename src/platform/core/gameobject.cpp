@@ -87,22 +87,61 @@ void Transform::SetAsLastSibling() {
     if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
 }
 
+namespace {
+
+// A transform's world position, rotation and scale. Built top-down, one step per level, with the
+// very arithmetic of the recursive definitions (parent's TransformPoint of the local position,
+// parent's rotation plus the local one, parent's scale times the local one), so the results are
+// the same bits; the recursive form paid a rotation per level per level.
+struct WorldPose {
+    Vector3 position;
+    float rotation;
+    Vector3 scale;
+};
+
+// Where `local` lands under a parent with world pose `q`.
+Vector3 Place(const WorldPose& q, Vector3 local) {
+    Vector2 scaled{local.x * q.scale.x, local.y * q.scale.y};
+    Vector2 r = scaled.Rotated(q.rotation);
+    return {q.position.x + r.x, q.position.y + r.y, q.position.z + local.z * q.scale.z};
+}
+
+WorldPose PoseOf(const Transform* t) {
+    if (!t->parent()) return {t->localPosition, t->localRotation, t->localScale};
+    WorldPose q = PoseOf(t->parent());
+    return {Place(q, t->localPosition),
+            q.rotation + t->localRotation,
+            {q.scale.x * t->localScale.x, q.scale.y * t->localScale.y, q.scale.z * t->localScale.z}};
+}
+
+}  // namespace
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 s = lossyScale();
-    Vector2 scaled{local.x * s.x, local.y * s.y};
-    Vector2 r = scaled.Rotated(rotation());
-    Vector3 p = position();
-    return {p.x + r.x, p.y + r.y, p.z + local.z * s.z};
+    return Place(PoseOf(this), local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Vector3 p = position();
-    Vector2 d = Vector2{world.x - p.x, world.y - p.y}.Rotated(-rotation());
-    Vector3 s = lossyScale();
+    WorldPose q = PoseOf(this);
+    Vector3 p = q.position;
+    Vector2 d = Vector2{world.x - p.x, world.y - p.y}.Rotated(-q.rotation);
+    Vector3 s = q.scale;
     return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? (world.z - p.z) / s.z : 0};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+Vector3 Transform::position() const {
+    return parent_ ? Place(PoseOf(parent_), localPosition) : localPosition;
+}
+
+void Transform::GetPositionAndRotation(Vector3& worldPosition, float& worldDegrees) const {
+    if (!parent_) {
+        worldPosition = localPosition;
+        worldDegrees = localRotation;
+        return;
+    }
+    WorldPose q = PoseOf(parent_);
+    worldPosition = Place(q, localPosition);
+    worldDegrees = q.rotation + localRotation;
+}
 
 void Transform::SetPosition(Vector3 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;

@@ -48,6 +48,9 @@ public:
     float eulerAnglesZ() const { return Mathf::Repeat(rotation(), 360.0f); }
     float localEulerAnglesZ() const { return Mathf::Repeat(localRotation, 360.0f); }
     Vector3 lossyScale() const;
+    // World position and rotation from one walk up the parent chain (what position() and
+    // rotation() return, in one go).
+    void GetPositionAndRotation(Vector3& worldPosition, float& worldDegrees) const;
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;

@@ -41,10 +41,37 @@ void ReadPose(const Transform* t, Vector2& pos, float& rot) {
         pos = {t->localPosition.x, t->localPosition.y};
         rot = t->localRotation;
     } else {
-        Vector3 p = t->position();
+        Vector3 p;
+        t->GetPositionAndRotation(p, rot);
         pos = {p.x, p.y};
-        rot = t->rotation();
     }
+}
+
+// Notes the local poses up a nested transform's parent chain, as they are when syncedPos is read.
+void NoteChain(BodySlot* s) {
+    s->chainLinks = 0;
+    const Transform* t = s->transform;
+    if (!t->parent()) return;
+    int n = 0;
+    for (const Transform* a = t; a; a = a->parent()) {
+        if (n == BodySlot::kChainLinks) return;
+        s->chain[n++] = {a, a->localPosition, a->localRotation, a->localScale};
+    }
+    s->chainLinks = n;
+}
+
+// True when the chain noted is still the transform's parent chain with the same local poses, so
+// its world pose is still syncedPos. Only live transforms are read; noted pointers are compared.
+bool ChainUnchanged(const BodySlot* s) {
+    if (s->chainLinks == 0) return false;
+    const Transform* a = s->transform;
+    for (int i = 0; i < s->chainLinks; ++i, a = a->parent()) {
+        const BodySlot::ChainLink& l = s->chain[i];
+        if (a != l.t || !(a->localPosition == l.pos) || a->localRotation != l.rot ||
+            !(a->localScale == l.scale))
+            return false;
+    }
+    return a == nullptr;
 }
 
 }  // namespace
@@ -284,11 +311,13 @@ void PhysicsWorld::DestroySlot(BodySlot* slot) {
 
 void PhysicsWorld::MarkSynced(BodySlot* slot) {
     ReadPose(slot->transform, slot->syncedPos, slot->syncedRot);
+    NoteChain(slot);
 }
 
 void PhysicsWorld::TeleportToTransform(BodySlot* slot) {
     WakeTouching(slot->body);
     ReadPose(slot->transform, slot->syncedPos, slot->syncedRot);
+    NoteChain(slot);
     slot->body->SetTransform(slot->world->BoxPosition(slot, slot->syncedPos, slot->syncedRot),
                              slot->syncedRot * Mathf::Deg2Rad);
 }
@@ -455,9 +484,12 @@ void PhysicsWorld::PushTeleports() {
         BodySlot* s = sp.get();
         b2Body* b = s->body;
         if (!b->IsEnabled()) continue;
+        // Nothing up a nested transform's chain moved: its pose is the one last read.
+        if (ChainUnchanged(s)) continue;
         Vector2 p;
         float r;
         ReadPose(s->transform, p, r);
+        NoteChain(s);
         if (p == s->syncedPos && r == s->syncedRot) continue;
         s->syncedPos = p;
         s->syncedRot = r;
@@ -540,6 +572,7 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
             t->localRotation = deg;
             s->syncedPos = p;
             s->syncedRot = deg;
+            s->chainLinks = 0;  // a root transform: read directly
         }
         scratchSlots_.clear();
         return;
@@ -561,8 +594,10 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
         t->SetPosition({p.x, p.y, z});
         t->SetRotation(deg);
     }
-    // Everything under a moved parent moved too; re-read what the transforms now say.
-    for (auto& sp : slots_) MarkSynced(sp.get());
+    // Everything under a moved parent moved too; re-read what the transforms now say (where a
+    // chain is as noted, the pose is too).
+    for (auto& sp : slots_)
+        if (!ChainUnchanged(sp.get())) MarkSynced(sp.get());
     scratchSlots_.clear();
 }
 

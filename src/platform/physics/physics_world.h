@@ -51,6 +51,17 @@ struct BodySlot {
     // numbers.
     Vector2 frame;
     PhysicsWorld* world = nullptr;
+    // A nested transform's local poses up its parent chain when syncedPos was last read from it:
+    // while every one still holds, the world pose is syncedPos and need not be worked out again.
+    struct ChainLink {
+        const Transform* t;
+        Vector3 pos;
+        float rot;
+        Vector3 scale;
+    };
+    static constexpr int kChainLinks = 8;
+    ChainLink chain[kChainLinks];
+    int chainLinks = 0;  // 0: nothing noted (root transforms, deeper chains): read every time
 };
 
 class PhysicsWorld : public System {

@@ -69,6 +69,75 @@ TEST(TransformTest, WorldAndLocalConversions) {
     EXPECT_NEAR(c->transform()->localScale.x, 2, 1e-5);
 }
 
+// The parent-chain maths written out level by level, as the transform first defined it. Runs
+// replay from seeds, so the world pose must stay these very bits, not merely close to them.
+namespace reference {
+Vector3 Scale(const Transform* t) {
+    if (!t->parent()) return t->localScale;
+    Vector3 p = Scale(t->parent());
+    return {p.x * t->localScale.x, p.y * t->localScale.y, p.z * t->localScale.z};
+}
+float Rotation(const Transform* t) {
+    return t->parent() ? Rotation(t->parent()) + t->localRotation : t->localRotation;
+}
+Vector3 Position(const Transform* t);
+Vector3 Point(const Transform* t, Vector3 local) {
+    Vector3 s = Scale(t);
+    Vector2 r = Vector2{local.x * s.x, local.y * s.y}.Rotated(Rotation(t));
+    Vector3 p = Position(t);
+    return {p.x + r.x, p.y + r.y, p.z + local.z * s.z};
+}
+Vector3 Position(const Transform* t) {
+    return t->parent() ? Point(t->parent(), t->localPosition) : t->localPosition;
+}
+}  // namespace reference
+
+TEST(TransformTest, DeepChainsGiveTheSameBitsAsTheLevelByLevelDefinition) {
+    Engine engine;
+    struct Level {
+        Vector3 pos;
+        float rot;
+        Vector3 scale;
+    };
+    const Level levels[] = {
+        {{1234.567f, -89.01f, 3}, 17.3f, {1, 1, 1}}, {{0.1f, 0.2f, -1}, -73.9f, {1.7f, 0.6f, 1}},
+        {{-5.5f, 2.25f, 0.5f}, 400.1f, {-1, 1, 2}},  {{0.003f, 1e-4f, 0}, 0.7f, {0.25f, 3, 1}},
+        {{77, -12.5f, 1}, -181, {1, 1, 1}},          {{1e-3f, 9.9f, 0}, 33.3f, {2, 2, 0.5f}}};
+    Transform* parent = nullptr;
+    for (const Level& l : levels) {
+        GameObject* g = GameObject::Create("level", parent);
+        Transform* t = g->transform();
+        t->localPosition = l.pos;
+        t->localRotation = l.rot;
+        t->localScale = l.scale;
+        parent = t;
+
+        SCOPED_TRACE(testing::Message() << "depth " << &l - levels);
+        Vector3 want = reference::Position(t), got = t->position();
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.z, want.z);
+        Vector3 both;
+        float deg;
+        t->GetPositionAndRotation(both, deg);
+        EXPECT_EQ(both.x, want.x);
+        EXPECT_EQ(both.y, want.y);
+        EXPECT_EQ(deg, reference::Rotation(t));
+        const Vector3 local{0.37f, -2.5f, 1.25f};
+        Vector3 wp = reference::Point(t, local), gp = t->TransformPoint(local);
+        EXPECT_EQ(gp.x, wp.x);
+        EXPECT_EQ(gp.y, wp.y);
+        EXPECT_EQ(gp.z, wp.z);
+        // And back: the inverse reads the same pose.
+        Vector3 p = reference::Position(t), sc = reference::Scale(t);
+        Vector2 d = Vector2{wp.x - p.x, wp.y - p.y}.Rotated(-reference::Rotation(t));
+        Vector3 inv = t->InverseTransformPoint(wp);
+        EXPECT_EQ(inv.x, d.x / sc.x);
+        EXPECT_EQ(inv.y, d.y / sc.y);
+        EXPECT_EQ(inv.z, (wp.z - p.z) / sc.z);
+    }
+}
+
 TEST(InstantiateTest, InternalRefsPointAtCopiesExternalOnesStay) {
     Engine engine;
     auto* outside = GameObject::Create("Outside");

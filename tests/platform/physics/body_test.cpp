@@ -157,6 +157,56 @@ TEST_F(BodyTest, MovingTransformsTeleportBodiesAndStaticGround) {
     EXPECT_LT(box->transform()->position().y, -1.0f);
 }
 
+TEST_F(BodyTest, GroundFollowsAMoveAnywhereUpItsParentChain) {
+    // A ground line two levels down, like a terrain piece under its track; the world skips
+    // re-reading a nested pose while nothing up the chain changed, so every kind of change must
+    // still reach the body.
+    struct Case {
+        const char* name;
+        void (*change)(Transform* top, Transform* mid, Transform* ground, Transform* other);
+    };
+    const Case cases[] = {
+        {"top moves",
+         [](Transform* top, Transform*, Transform*, Transform*) { top->localPosition.y += 2.5f; }},
+        {"middle turns",
+         [](Transform*, Transform* mid, Transform*, Transform*) { mid->localRotation = 10.0f; }},
+        {"middle scales",
+         [](Transform*, Transform* mid, Transform*, Transform*) { mid->localScale.y = -3.0f; }},
+        {"ground moves",
+         [](Transform*, Transform*, Transform* g, Transform*) { g->localPosition.y = -1.25f; }},
+        {"re-parented",
+         [](Transform*, Transform*, Transform* g, Transform* other) { g->SetParent(other, false); }},
+        {"unparented",
+         [](Transform*, Transform*, Transform* g, Transform*) { g->SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* top = GameObject::Create("Top");
+        top->transform()->localPosition = {0, 1};
+        GameObject* mid = GameObject::Create("Mid", top->transform());
+        mid->transform()->localPosition = {0, 0.5f};
+        GameObject* other = GameObject::Create("Other");
+        other->transform()->localPosition = {0, -4};
+        GameObject* ground = GameObject::Create("Ground", mid->transform());
+        ground->transform()->localPosition = {0, 0.25f};
+        ground->AddComponent<EdgeCollider2D>()->SetPoints({{-20, 0}, {20, 0}});
+        Step(3);
+        c.change(top->transform(), mid->transform(), ground->transform(), other->transform());
+        Step();
+        // Where the line crosses x = 0 now, from the transforms alone.
+        Vector3 a = ground->transform()->TransformPoint({-20, 0, 0});
+        Vector3 b = ground->transform()->TransformPoint({20, 0, 0});
+        float want = a.y + (b.y - a.y) * (0.0f - a.x) / (b.x - a.x);
+        RaycastHit2D hit = Physics2D::Raycast({0, 20}, {0, -1}, 40.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit.point.y, want, 1e-3f);
+        // And a second step with nothing changed keeps it there.
+        Step();
+        EXPECT_NEAR(Physics2D::Raycast({0, 20}, {0, -1}, 40.0f).point.y, want, 1e-3f);
+        for (GameObject* g : {ground, top, other}) DestroyImmediate(g);
+    }
+}
+
 TEST_F(BodyTest, InactiveTemplateHoldsNoBodyAndEachCopyBuildsItsOwn) {
     GameObject* tpl = GameObject::Create("Crate");
     tpl->SetActive(false);
