@@ -33,8 +33,7 @@ std::string ReplyError(const HttpResult& r) {
     return Printable(why) + " (HTTP " + std::to_string(r.status) + ")";
 }
 
-std::optional<std::string> Field(const json& j, const char* key, std::size_t maxBytes,
-                                        bool required) {
+std::optional<std::string> Field(const json& j, const char* key, std::size_t maxBytes, bool required) {
     if (!j.is_object()) return std::nullopt;
     auto it = j.find(key);
     if (it == j.end()) return required ? std::nullopt : std::optional<std::string>(std::string());
