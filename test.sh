@@ -9,6 +9,12 @@ scripts/setup.sh
 scripts/format-check.sh
 scripts/module-graph.py --check
 scripts/build.sh
+# clang-tidy (.clang-tidy) on the .cpp changed since the base commit: about 6 CPU-seconds a file,
+# so up to 30 files stay near 2 minutes on 2 cores. The whole tree (scripts/tidy.sh --all, about
+# 25 CPU-minutes) and larger change sets are left to scripts/tidy.sh. ROVANTA_TIDY=0 skips it.
+if [ "${ROVANTA_TIDY:-1}" != 0 ]; then
+  TIDY_JOBS=$(nproc 2>/dev/null || echo 2) TIDY_MAX_FILES=30 scripts/tidy.sh
+fi
 # The Release (-O3) game must compile too: its optimiser warns where RelWithDebInfo does not, and
 # warnings are errors. Only the game, in a build folder of its own (ccache makes repeats cheap).
 if [ ! -f build-release/CMakeCache.txt ]; then

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy) over the C++ sources changed since the base commit
 # (scripts/check-base.sh), or over the files named, or over every source with --all.
-# Needs build/compile_commands.json (any configured build). Exits 1 when clang-tidy warns.
-#   scripts/tidy.sh [--all | FILE...]
+# Needs build/compile_commands.json (any configured build); sources that build does not compile
+# (the browser-only src/platform/web, src/app/web) are skipped. Exits 1 on any finding, and when
+# clang-tidy itself fails.   scripts/tidy.sh [--all | FILE...]   (TIDY_JOBS=N, default 4)
+# TIDY_MAX_FILES=N (./test.sh): with more sources than that to check, say so and check none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 db=${ROVANTA_BUILD:-build}
@@ -16,17 +18,35 @@ else
   mapfile -t files < <( (git diff --name-only --diff-filter=d "$base" -- 'src/*.cpp' 'server/*.cpp' 'tools/*.cpp';
     git ls-files --others --exclude-standard 'src/*.cpp' 'server/*.cpp' 'tools/*.cpp') | sort -u)
 fi
+# Keep the sources this build compiles.
+mapfile -t files < <(printf '%s\n' "${files[@]}" | python3 -c '
+import json, os, sys
+known = {os.path.realpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(sys.argv[1]))}
+for f in sys.stdin.read().split():
+    if os.path.realpath(f) in known: print(f)
+' "$db/compile_commands.json")
 if [ ${#files[@]} -eq 0 ]; then
-  echo "tidy: no changed sources"
+  echo "tidy: no source to check"
+  exit 0
+fi
+if [ -n "${TIDY_MAX_FILES:-}" ] && [ ${#files[@]} -gt "$TIDY_MAX_FILES" ]; then
+  echo "tidy: ${#files[@]} changed sources, more than the $TIDY_MAX_FILES checked here; not checked (run scripts/tidy.sh)"
   exit 0
 fi
 jobs=${TIDY_JOBS:-4}
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$db" --quiet >"$log" 2>/dev/null || true
+err=$(mktemp)
+trap 'rm -f "$log" "$err"' EXIT
+rc=0
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$db" --quiet >"$log" 2>"$err" || rc=$?
 if grep -q ': warning: \|: error: ' "$log"; then
   cat "$log"
   echo "tidy: $(grep -c ': warning: \|: error: ' "$log") findings in ${#files[@]} files" >&2
+  exit 1
+fi
+if [ "$rc" -ne 0 ]; then
+  cat "$err" >&2
+  echo "tidy: clang-tidy failed (exit $rc) without a finding" >&2
   exit 1
 fi
 echo "tidy: ${#files[@]} files clean"

@@ -355,7 +355,7 @@ int ConnectionCounter::Open() const {
 FrontServer::FrontServer(FrontLimits limits, BodyLimitFn bodyLimit)
     : limits_(std::move(limits)), bodyLimit_(std::move(bodyLimit)), counter_(limits_) {
     // One thread per admitted connection, and a few more that only turn away those beyond the cap.
-    const auto threads = static_cast<std::size_t>(limits_.maxConnections + 8);
+    const auto threads = static_cast<std::size_t>(limits_.maxConnections) + 8;
     new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     set_keep_alive_timeout(std::max(1, limits_.keepAliveMillis / 1000));
     set_keep_alive_max_count(static_cast<std::size_t>(limits_.keepAliveMaxCount));

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "limits.h"
+#include "limits.h"  // NOLINT(modernize-deprecated-headers): the server's own limits.h
 
 namespace rov::cloud {
 

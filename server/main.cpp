@@ -16,7 +16,7 @@
 
 #include "config.h"
 #include "front.h"
-#include "limits.h"
+#include "limits.h"  // NOLINT(modernize-deprecated-headers): the server's own limits.h
 #include "options.h"
 #include "service.h"
 #include "storage.h"

@@ -20,7 +20,7 @@ class ConnectionPool {
     class Lease {
       public:
         Lease(ConnectionPool* pool, std::unique_ptr<Conn> conn) : pool_(pool), conn_(std::move(conn)) {}
-        Lease(Lease&&) = default;
+        Lease(Lease&&) noexcept = default;
         Lease& operator=(Lease&&) = delete;
         Lease(const Lease&) = delete;
         ~Lease() {

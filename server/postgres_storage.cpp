@@ -265,6 +265,7 @@ class PostgresStorage final : public Storage {
                 "ORDER BY unlocked_at, achievement_id",
                 {Text(accountId)});
             std::vector<std::pair<std::string, Millis>> out;
+            out.reserve(static_cast<std::size_t>(r.Rows()));
             for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Get(i, 0), r.GetInt(i, 1));
             return out;
         });
@@ -356,6 +357,7 @@ class PostgresStorage final : public Storage {
                 c.Exec("SELECT id, at, user_id, name, parameters FROM analytics ORDER BY id DESC LIMIT $1",
                        {Int(static_cast<std::int64_t>(limit))});
             std::vector<AnalyticsEvent> out;
+            out.reserve(static_cast<std::size_t>(r.Rows()));
             for (int i = 0; i < r.Rows(); ++i) {
                 out.push_back({r.GetInt(i, 0), r.GetInt(i, 1), r.IsNull(i, 2) ? std::string() : r.Get(i, 2),
                                r.Get(i, 3), r.Get(i, 4)});

@@ -17,7 +17,7 @@
 #include "clock.h"
 #include "crypto.h"
 #include "leaderboard_page.h"
-#include "limits.h"
+#include "limits.h"  // NOLINT(modernize-deprecated-headers): the server's own limits.h
 #include "play_route.h"
 #include "rules.h"
 #include "tree.h"

@@ -7,7 +7,7 @@ namespace {
 void FlattenInto(const std::string& path, const Json& value, std::vector<DbLeaf>& out) {
     if (value.is_object()) {
         for (const auto& [key, child] : value.items()) {
-            FlattenInto(path.empty() ? key : path + "/" + key, child, out);
+            FlattenInto(path.empty() ? key : std::string(path).append("/").append(key), child, out);
         }
         return;
     }

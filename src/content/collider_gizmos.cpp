@@ -9,6 +9,7 @@ namespace {
 void Polygon(Graphics& g, const ViewTransform& view, const std::vector<Vector2>& world, Color c) {
     if (world.size() < 3) return;
     std::vector<Vertex2D> v;
+    v.reserve(world.size());
     std::vector<int> idx;
     for (auto& p : world) v.push_back({view.Apply(p), c, {}});
     for (int i = 1; i + 1 < static_cast<int>(world.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});

@@ -89,7 +89,6 @@ class PurchaseCelebration : public Component {
   private:
     bool have_ = false;
     std::int64_t coins_ = 0, gems_ = 0;
-    int owned_ = 0, upgrades_ = 0;
     float t_ = -1;
 };
 

@@ -44,8 +44,9 @@ Animator* AnimatorOn(GameObject* go) {
     return a;
 }
 
-Image* Picture(Transform* parent, const std::string& name, const std::string& key, std::function<Bitmap()> make,
-               Vector2 anchor, Vector2 pos, Vector2 size, Color fallback) {
+Image* Picture(Transform* parent, const std::string& name, const std::string& key,
+               const std::function<Bitmap()>& make, Vector2 anchor, Vector2 pos, Vector2 size,
+               Color fallback) {
     Image* img = ui::MakeImage(parent, name, fallback, anchor, pos, size);
     img->sprite = ArtSprite(key, make);
     if (img->sprite) img->color = look::kWhite;
@@ -54,8 +55,9 @@ Image* Picture(Transform* parent, const std::string& name, const std::string& ke
 }
 
 Button* PictureButton(Transform* parent, const std::string& name, const std::string& key,
-                      std::function<Bitmap()> make, Vector2 anchor, Vector2 pos, Vector2 size, Color fallback) {
-    Image* img = Picture(parent, name, key, std::move(make), anchor, pos, size, fallback);
+                      const std::function<Bitmap()>& make, Vector2 anchor, Vector2 pos, Vector2 size,
+                      Color fallback) {
+    Image* img = Picture(parent, name, key, make, anchor, pos, size, fallback);
     img->raycastTarget = true;
     if (!img->sprite) img->cornerRadius = std::min(size.x, size.y) / 2;
     auto* b = img->gameObject()->AddComponent<Button>();
@@ -408,12 +410,13 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
     anim->AddState("PauseUISleep", PopOut("PausePanel", 0.2f));
 }
 
-Text* StatRow(Transform* window, const std::string& name, const std::string& caption, const std::string& romanian,
-              float y, std::function<Bitmap()> icon, Color iconFallback) {
+Text* StatRow(Transform* window, const std::string& name, const std::string& caption,
+              const std::string& romanian, float y, const std::function<Bitmap()>& icon, Color iconFallback) {
     Image* row = ui::MakeImage(window, name + "Row", Color(0, 0, 0, 0.22f), ui::kTop, {0, y}, {640, 84}, 24);
     row->raycastTarget = false;
-    if (icon) Picture(row->transform(), name + "Icon", "hud.death." + name, std::move(icon), ui::kLeft, {18, 0}, {60, 60},
-                      iconFallback);
+    if (icon)
+        Picture(row->transform(), name + "Icon", "hud.death." + name, icon, ui::kLeft, {18, 0}, {60, 60},
+                iconFallback);
     Tr(Label(row->transform(), name + "Caption", caption, 34, Color::RGB(0xC9D3E3), TextAnchor::MiddleLeft, ui::kLeft,
              {96, 0}, {260, 70}),
        romanian);

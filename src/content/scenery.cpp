@@ -22,6 +22,7 @@ SpriteRef Art(const std::string& name, const Make& make, Vector2 pivot) {
 
 std::vector<SpriteRef> Looks(const std::string& name, int count, const std::function<Bitmap(int)>& make) {
     std::vector<SpriteRef> out;
+    out.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         out.push_back(Art(name + std::to_string(i), [make, i] { return make(i); }));
     return out;

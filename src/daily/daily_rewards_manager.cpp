@@ -87,7 +87,7 @@ void DailyRewardsManager::OnEnable() {
     claimToken_ = calendar->onClaimPrize.Add([self](int day) {
         if (self) self->OnClaimPrize(day);
     });
-    initToken_ = calendar->onInitialize.Add([self](bool error, std::string message) {
+    initToken_ = calendar->onInitialize.Add([self](bool error, const std::string& message) {
         if (self) self->OnInitialize(error, message);
     });
 }

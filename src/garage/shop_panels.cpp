@@ -104,7 +104,8 @@ RectTransform* BuildShopPanel(Transform* parent, GarageWidgets& w) {
 
     const ShopSettings& settings = ShopSettings::Get();
     auto cellPos = [](int k) {
-        return Vector2{-207.0f + float(k % 3) * 207.0f, 110.0f - float(k / 3) * 268.0f};
+        return Vector2{-207.0f + float(k % 3) * 207.0f,
+                       110.0f - float(k / 3) * 268.0f};  // NOLINT(bugprone-integer-division): row
     };
 
     w.gemPacks.clear();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "garage/buyable_items.h"
 #include "garage/garage_common.h"
 #include "garage/upgrades.h"
@@ -190,10 +192,10 @@ void SelectDeselect::DeriveTileWiring(Transform* root) {
         for (int k = 1; k <= n; ++k) {
             if (k == tile->id) continue;
             const std::string num = std::to_string(k);
-            tile->secondaryObjects.push_back(FindBelow(root, "Button" + type + num));
+            tile->secondaryObjects.push_back(FindBelow(root, fmt::format("Button{}{}", type, num)));
             GameObject* visual = FindBelow(root, type + num);
             tile->secondaryTransforms.push_back(visual);
-            tile->secondaryBoxes.push_back(FindBelow(root, "Box" + type + num));
+            tile->secondaryBoxes.push_back(FindBelow(root, fmt::format("Box{}{}", type, num)));
             if (item) item->otherButtons.push_back(visual ? visual->GetComponent<BuyableItem>() : nullptr);
         }
     }

@@ -48,6 +48,7 @@ struct Page {
     float S(float u) const { return u * ppu; }
     std::vector<Vector2> P(const std::vector<Vector2>& pts) const {
         std::vector<Vector2> out;
+        out.reserve(pts.size());
         for (Vector2 p : pts) out.push_back(P(p));
         return out;
     }
@@ -71,6 +72,7 @@ std::vector<Vector2> Inset(const std::vector<Vector2>& pts, float inset) {
     float sx = b.width > 2 * inset ? (b.width - 2 * inset) / b.width : 0.5f;
     float sy = b.height > 2 * inset ? (b.height - 2 * inset) / b.height : 0.5f;
     std::vector<Vector2> out;
+    out.reserve(pts.size());
     for (Vector2 p : pts) out.push_back({c.x + (p.x - c.x) * sx, c.y + (p.y - c.y) * sy});
     return out;
 }

@@ -263,6 +263,7 @@ Bitmap CoinIcon(int size) {
     art::FillRing(img, c, r * 0.62f, r * 0.72f, Color::RGB(0xD98E04));
     // A star in the middle.
     std::vector<Vector2> star;
+    star.reserve(10);
     for (int i = 0; i < 10; ++i)
         star.push_back(DialPoint(c, i % 2 ? r * 0.22f : r * 0.5f, 90.0f + i * 36.0f));
     art::FillPolygon(img, star, Color::RGB(0xD98E04));

@@ -116,7 +116,7 @@ void AdManager::RequestAndLoadRewardedAd() {
     if (!initialized || !service_) return;
     rewardedAd = service_->CreateRewarded(kRewardedUnitId);
     if (!rewardedAd) return;
-    rewardedAd->OnUserEarnedReward([](AdReward) {
+    rewardedAd->OnUserEarnedReward([](const AdReward&) {
         if (CarController* car = CarController::instance.get()) car->Revive();
     });
     rewardedAd->Load(CreateAdRequest());

@@ -433,8 +433,8 @@ std::shared_ptr<AudioClip> StartupSting(uint64_t seed) {
     ApplyAdsr(rev, Adsr{0.05f, 0.2f, 0.6f, 0.25f}, 0.45f);
     MixInto(s, rev, 0.0f, 0.35f);
     const float keys[] = {60, 64, 67, 72, 76};
-    for (size_t i = 0; i < std::size(keys); ++i) {
-        Signal v = Sweep(Wave::Saw, Vibrato(Constant(MidiToHz(keys[i])), 5.5f, 0.08f), 1.1f, 0.5f, R);
+    for (auto key : keys) {
+        Signal v = Sweep(Wave::Saw, Vibrato(Constant(MidiToHz(key)), 5.5f, 0.08f), 1.1f, 0.5f, R);
         LowPass(v, ExpSweep(900.0f, 4000.0f, 0.15f));
         ApplyAdsr(v, Adsr{0.02f, 0.25f, 0.55f, 0.5f}, 0.55f);
         MixInto(s, v, 0.42f, 0.22f);

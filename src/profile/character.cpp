@@ -16,7 +16,7 @@ void Character::SetValuesDefault() {
     XpCurrent = 0;
     XpMultiplier = 100;
     KmTotal = 0;
-    for (std::size_t i = 0; i < KmMap.size(); ++i) KmMap[i] = 0.0f;
+    for (float& km : KmMap) km = 0.0f;
     AirTime = 0;
 }
 

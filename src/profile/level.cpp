@@ -16,8 +16,8 @@ void Level::SetValues(const LevelData& record) {
 
 void Level::SetValuesDefault() {
     kmMax = 0;
-    for (std::size_t i = 0; i < kmMaxVehicle.size(); ++i) kmMaxVehicle[i] = 0.0f;
-    for (std::size_t i = 0; i < kmMaxCharacter.size(); ++i) kmMaxCharacter[i] = 0.0f;
+    for (float& km : kmMaxVehicle) km = 0.0f;
+    for (float& km : kmMaxCharacter) km = 0.0f;
 }
 
 }  // namespace rov

@@ -66,15 +66,16 @@ void NewPlayer::SetValues(const NewPlayerData& r) {
         const int length = stored.Length();
         for (int i = 0; i < live.Length(); ++i) {
             const std::string n = std::to_string(i);
-            ERRORTEXT.SetText(k + "1" + n);
+            ERRORTEXT.SetText(fmt::format("{}1{}", k, n));
             if (i < length) {
                 // fmt rather than " " + std::string: at -O3 GCC 12 flags that concatenation's inlined
                 // memcpy under -Wrestrict, wrongly (GCC bug 105329).
-                ERRORTEXT.SetText(k + "3" + n + (vehicles ? fmt::format(" {}", length) : std::string()));
+                ERRORTEXT.SetText(
+                    fmt::format("{}3{}{}", k, n, vehicles ? fmt::format(" {}", length) : std::string()));
                 live[static_cast<size_t>(i)] = stored[static_cast<size_t>(i)];
-                if (vehicles) ERRORTEXT.SetText(k + "5" + n);
+                if (vehicles) ERRORTEXT.SetText(fmt::format("{}5{}", k, n));
             } else {
-                ERRORTEXT.SetText(k + "2" + n);
+                ERRORTEXT.SetText(fmt::format("{}2{}", k, n));
                 live[static_cast<size_t>(i)] = false;
             }
         }

@@ -1,9 +1,10 @@
 #include "profile/save_system.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -239,7 +240,13 @@ SaveSystem::Group::Group() {
 }
 
 SaveSystem::Group::~Group() {
-    if (owner_ && !done_) Commit();
+    if (!owner_ || done_) return;
+    // Nothing may leave a destructor: a save that throws (out of memory) is reported, not fatal.
+    try {
+        Commit();
+    } catch (...) {
+        std::fputs("save: a grouped change was not saved (exception)\n", stderr);
+    }
 }
 
 SaveResult SaveSystem::Group::Commit() {

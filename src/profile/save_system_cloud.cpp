@@ -37,7 +37,8 @@ void Upload(const std::string& location, const R& record) {
 
 // Gets the file at `location` into the local file `path`; `done(ok, missing)` runs on the
 // completing thread, `missing` telling that the store has no such file.
-void Download(const std::string& location, const std::string& path, std::function<void(bool, bool)> done) {
+void Download(const std::string& location, const std::string& path,
+              const std::function<void(bool, bool)>& done) {
     auto store = Services::Get().fileStore;
     if (!store) {
         done(false, false);

@@ -324,6 +324,7 @@ Bitmap DetailBandTexture(TerrainLook look) {
     std::vector<float> edge(static_cast<size_t>(w));
     const float base = h * (lk.band == BandEdge::Soft ? 0.62f : 0.5f);
     std::vector<float> phases;
+    phases.reserve(4);
     for (int k = 0; k < 4; ++k) phases.push_back(rng.Range(0.0f, kTau));
     for (int x = 0; x < w; ++x) {
         const float u = (x + 0.5f) / w;

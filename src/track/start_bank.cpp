@@ -45,6 +45,7 @@ GameObject* BuildStartBank(TerrainDisplayer& displayer) {
     // Front face: straight down from the outline to one floor, so the tall bank has no hole below.
     const float floor = origin.y - s->MainPlaneHeight;
     std::vector<Vector3> below;
+    below.reserve(edge.size());
     for (const Vector3& v : edge) below.emplace_back(v.x, floor, v.z);
     auto front = std::make_unique<MeshPiece>(vg, MeshPlane::Front, s);
     front->CreateCorner(edge, below);
@@ -62,6 +63,7 @@ GameObject* BuildStartBank(TerrainDisplayer& displayer) {
     }
     if (s->DrawTopMeshCollider || s->DrawTopMeshRenderer) {
         std::vector<Vector3> back;
+        back.reserve(edge.size());
         for (const Vector3& v : edge) back.push_back(v + Vector3{0.0f, 0.0f, s->TopPlaneHeight});
         auto top = std::make_unique<MeshPiece>(vg, MeshPlane::Top, s);
         top->CreateCorner(back, edge);

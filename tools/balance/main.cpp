@@ -454,6 +454,7 @@ int main(int argc, char** argv) {
 
     if (charts) {
         std::vector<std::string> names;
+        names.reserve(policies.size());
         for (Policy p : policies) names.push_back(PolicyName(p));
         std::vector<BoxGroup> groups;
         for (int l : levels) {
@@ -476,6 +477,7 @@ int main(int argc, char** argv) {
         for (Policy p : policies) {
             std::vector<BoxGroup> vg;
             std::vector<std::string> unames;
+            unames.reserve(upgrades.size());
             for (const Upgrades& u : upgrades) unames.push_back(UpgradeName(u));
             for (int v : vehicles) {
                 BoxGroup g{"vehicle " + std::to_string(v), {}};

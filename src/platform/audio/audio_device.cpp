@@ -28,7 +28,7 @@ ALCcontext* Ctx(void* p) {
 
 AudioDevice::AudioDevice() : AudioDevice(Options{}) {}
 
-AudioDevice::AudioDevice(Options options) {
+AudioDevice::AudioDevice(const Options& options) {
     maxSources_ = std::clamp(options.maxSources, 1, 256);
     if (gCurrent) {
         Log::Warning("audio: a second audio device was created; it stays silent");

@@ -29,7 +29,7 @@ class AudioDevice : public System {
     };
 
     AudioDevice();
-    explicit AudioDevice(Options options);
+    explicit AudioDevice(const Options& options);
     ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

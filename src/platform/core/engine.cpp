@@ -359,7 +359,8 @@ size_t Engine::runningRoutineCount() const {
 }
 
 void Engine::RunRoutines() {
-    for (size_t i = 0; i < routines_.size(); ++i) {
+    // By index: a step may start routines, which are appended.
+    for (size_t i = 0; i < routines_.size(); ++i) {  // NOLINT(modernize-loop-convert)
         RoutineEntry* r = routines_[i].get();
         if (r->stopped || !r->ownerLife->target) continue;
         if (!r->owner->owner_->activeInHierarchy()) continue;

@@ -2,6 +2,8 @@
 
 namespace rov {
 
+// By value as in the header: the browser edition keeps both.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void RunFrameLoop(std::function<bool()> frame, std::function<void()> finish) {
     while (frame()) {
     }

@@ -21,6 +21,7 @@ public:
     Object() : life_(std::make_shared<ObjectLife>(ObjectLife{this})) {}
     // A copy is a new object: it gets its own life, never the original's.
     Object(const Object&) : life_(std::make_shared<ObjectLife>(ObjectLife{this})) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): nothing is copied, each keeps its own life
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() { life_->target = nullptr; }
 
@@ -64,7 +65,7 @@ public:
     RefBase() = default;
     explicit RefBase(Object* o) { Reset(o); }
     RefBase(const RefBase& o) : obj_(o.obj_), life_(o.life_) { Track(); }
-    RefBase& operator=(const RefBase& o) {
+    RefBase& operator=(const RefBase& o) {  // NOLINT(bugprone-unhandled-self-assignment): harmless on self
         obj_ = o.obj_;
         life_ = o.life_;
         Track();

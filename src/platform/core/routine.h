@@ -6,6 +6,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/core/time.h"
@@ -138,6 +139,8 @@ struct RealSeconds {
 struct Until {
     std::function<bool()> condition;
     template <typename F>
+    requires std::is_invocable_r_v<bool, F&>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): constrained to callables
     explicit Until(F&& f) : condition(std::forward<F>(f)) {}
     struct Awaiter {
         std::function<bool()> condition;
@@ -152,6 +155,8 @@ struct Until {
 struct While {
     std::function<bool()> condition;
     template <typename F>
+    requires std::is_invocable_r_v<bool, F&>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): constrained to callables
     explicit While(F&& f) : condition(std::forward<F>(f)) {}
     Until::Awaiter operator co_await() && {
         return {[c = std::move(condition)] { return !c(); }};

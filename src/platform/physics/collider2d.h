@@ -107,6 +107,7 @@ class Collider2D : public Component {
         bool registered = false;
         Live() = default;
         Live(const Live&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copies nothing, as the copy constructor
         Live& operator=(const Live&) { return *this; }
     };
     friend class PhysicsWorld;

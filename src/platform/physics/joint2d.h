@@ -85,6 +85,7 @@ class Joint2D : public Component {
         bool warned = false;
         Live() = default;
         Live(const Live&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copies nothing, as the copy constructor
         Live& operator=(const Live&) { return *this; }
     };
     void Teardown();

@@ -303,8 +303,8 @@ void PhysicsWorld::DestroySlot(BodySlot* slot) {
     }
     slots_.pop_back();
     if (dying->rb)
-        for (size_t k = 0; k < colliders_.size(); ++k)
-            if (colliders_[k]->live_.attached == dying.get()) colliders_[k]->OnBodyGone();
+        for (Collider2D* c : colliders_)
+            if (c->live_.attached == dying.get()) c->OnBodyGone();
     WakeTouching(dying->body);
     world_->DestroyBody(dying->body);
 }
@@ -446,13 +446,14 @@ void PhysicsWorld::Flush() {
     if (flushing_ || world_->IsLocked()) return;
     if (pendingBodies_.empty() && pendingColliders_.empty() && pendingJoints_.empty()) return;
     flushing_ = true;
-    for (size_t i = 0; i < pendingBodies_.size(); ++i) {
+    // By index: making a body may queue more bodies.
+    for (size_t i = 0; i < pendingBodies_.size(); ++i) {  // NOLINT(modernize-loop-convert)
         Rigidbody2D* rb = pendingBodies_[i].get();
         if (Alive(rb) && rb->gameObject()->activeInHierarchy()) rb->EnsureSlot(*this);
     }
     pendingBodies_.clear();
     // Resolving may queue more colliders (a new body takes over colliders below it).
-    for (size_t i = 0; i < pendingColliders_.size(); ++i) {
+    for (size_t i = 0; i < pendingColliders_.size(); ++i) {  // NOLINT(modernize-loop-convert): the list grows
         Collider2D* c = pendingColliders_[i].get();
         if (Alive(c) && c->isActiveAndEnabled()) c->Resolve(*this);
     }

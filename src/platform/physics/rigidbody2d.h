@@ -128,6 +128,7 @@ class Rigidbody2D : public Component {
         bool massWarned = false;
         Live() = default;
         Live(const Live&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copies nothing, as the copy constructor
         Live& operator=(const Live&) { return *this; }
     };
     void Teardown();

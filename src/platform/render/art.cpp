@@ -10,7 +10,7 @@ inline float C01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 inline uint32_t B(float v) {
-    return static_cast<uint32_t>(C01(v) * 255.0f + 0.5f);
+    return static_cast<uint32_t>(C01(v) * 255.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings): v >= 0
 }
 
 struct Premul {
@@ -309,7 +309,7 @@ void Bitmap::BleedEdges(int passes) {
                         ++n;
                     }
                 if (!n) continue;
-                pixels_[i] =
+                pixels_[i] =  // NOLINTNEXTLINE(bugprone-incorrect-roundings): sums of non-negative channels
                     uint32_t(r / n + 0.5f) << 24 | uint32_t(g / n + 0.5f) << 16 | uint32_t(b / n + 0.5f) << 8;
                 next[i] = 1;
             }

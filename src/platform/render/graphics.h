@@ -227,6 +227,7 @@ void SplitIntoTextureTiles(const RawVertex* vertices, int vertexCount, const int
                            bool repeat = true);
 
 inline Color8 ToColor8(Color c) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the clamped value is never negative
     auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return Color8{b(c.r), b(c.g), b(c.b), b(c.a)};
 }

@@ -79,8 +79,7 @@ void ParticleSystem::Simulate(float dt) {
     if (simulationSpace == Space::Local) gravity = gravity.Rotated(-transform()->rotation());
     float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
     size_t live = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
+    for (Particle& p : particles_) {
         p.age += dt;
         if (p.age >= p.lifetime) continue;
         p.velocity = (p.velocity + gravity * dt) * keep;

@@ -79,7 +79,6 @@ class Renderer : public System {
     std::string capturePath_;
     int framesDrawn_ = 0;
     int lastDrawCalls_ = 0;
-    Renderer* previous_ = nullptr;
 };
 
 }  // namespace rov

@@ -181,7 +181,7 @@ namespace {
 using StatePtr = std::shared_ptr<DesktopStore::State>;
 
 // On the main thread at the next drain; the handler in place then decides.
-void Deliver(const StatePtr& s, Purchase purchase) {
+void Deliver(const StatePtr& s, const Purchase& purchase) {
     MainThreadDispatcher::Post([s, purchase] {
         PurchaseService::PurchaseHandler handler;
         {

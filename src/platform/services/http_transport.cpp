@@ -142,8 +142,11 @@ HttpResult HttpTransport::Inner::Perform(CURL* h, const HttpCall& call) {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
     }
     curl_slist* list = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip
-    for (const auto& [name, value] : call.headers)
-        list = curl_slist_append(list, (name + ": " + value).c_str());
+    for (const auto& [name, value] : call.headers) {
+        std::string header = name;
+        header.append(": ").append(value);
+        list = curl_slist_append(list, header.c_str());
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
 
     CURLcode rc = curl_easy_perform(h);

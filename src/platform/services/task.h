@@ -67,7 +67,7 @@ void RunGuarded(F& f, const Arg& arg) {
 
 template <typename T>
 bool Finish(const std::shared_ptr<TaskState<T>>& s, TaskStatus status, std::optional<T> value,
-            std::string error) {
+            std::string error) {  // NOLINT(performance-unnecessary-value-param): both are moved in
     if (!s || s->claimed.exchange(true, std::memory_order_acq_rel)) return false;
     s->result = std::move(value);
     s->error = std::move(error);

@@ -53,13 +53,14 @@ void AnimationTrack::Evaluate(float t, float out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = a->v[i] + (b->v[i] - a->v[i]) * u;
 }
 
-AnimationClip& AnimationClip::Active(const std::string& path, std::vector<std::pair<float, bool>> keys) {
+AnimationClip& AnimationClip::Active(const std::string& path,
+                                     const std::vector<std::pair<float, bool>>& keys) {
     tracks.push_back(MakeTrack<bool>(path, AnimationTrack::Property::Active, keys, false,
                                      [](bool v, float* o) { o[0] = v ? 1.0f : 0.0f; }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Scale(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
-                                    bool smooth) {
+AnimationClip& AnimationClip::Scale(const std::string& path,
+                                    const std::vector<std::pair<float, Vector2>>& keys, bool smooth) {
     tracks.push_back(
         MakeTrack<Vector2>(path, AnimationTrack::Property::Scale, keys, smooth, [](Vector2 v, float* o) {
             o[0] = v.x;
@@ -67,8 +68,8 @@ AnimationClip& AnimationClip::Scale(const std::string& path, std::vector<std::pa
         }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Position(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
-                                       bool smooth) {
+AnimationClip& AnimationClip::Position(const std::string& path,
+                                       const std::vector<std::pair<float, Vector2>>& keys, bool smooth) {
     tracks.push_back(MakeTrack<Vector2>(path, AnimationTrack::Property::AnchoredPosition, keys, smooth,
                                         [](Vector2 v, float* o) {
                                             o[0] = v.x;
@@ -76,20 +77,20 @@ AnimationClip& AnimationClip::Position(const std::string& path, std::vector<std:
                                         }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Rotation(const std::string& path, std::vector<std::pair<float, float>> keys,
-                                       bool smooth) {
+AnimationClip& AnimationClip::Rotation(const std::string& path,
+                                       const std::vector<std::pair<float, float>>& keys, bool smooth) {
     tracks.push_back(MakeTrack<float>(path, AnimationTrack::Property::Rotation, keys, smooth,
                                       [](float v, float* o) { o[0] = v; }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Alpha(const std::string& path, std::vector<std::pair<float, float>> keys,
+AnimationClip& AnimationClip::Alpha(const std::string& path, const std::vector<std::pair<float, float>>& keys,
                                     bool smooth) {
     tracks.push_back(MakeTrack<float>(path, AnimationTrack::Property::Alpha, keys, smooth,
                                       [](float v, float* o) { o[0] = v; }));
     return FitLength();
 }
-AnimationClip& AnimationClip::Colour(const std::string& path, std::vector<std::pair<float, Color>> keys,
-                                     bool smooth) {
+AnimationClip& AnimationClip::Colour(const std::string& path,
+                                     const std::vector<std::pair<float, Color>>& keys, bool smooth) {
     tracks.push_back(
         MakeTrack<Color>(path, AnimationTrack::Property::Color, keys, smooth, [](Color c, float* o) {
             o[0] = c.r;

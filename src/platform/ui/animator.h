@@ -37,17 +37,17 @@ struct AnimationClip {
     std::vector<AnimationTrack> tracks;
 
     // Builders; each returns *this so a clip reads as one expression. Times in seconds.
-    AnimationClip& Active(const std::string& path, std::vector<std::pair<float, bool>> keys);
-    AnimationClip& Scale(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
+    AnimationClip& Active(const std::string& path, const std::vector<std::pair<float, bool>>& keys);
+    AnimationClip& Scale(const std::string& path, const std::vector<std::pair<float, Vector2>>& keys,
                          bool smooth = false);
-    AnimationClip& Position(const std::string& path, std::vector<std::pair<float, Vector2>> keys,
+    AnimationClip& Position(const std::string& path, const std::vector<std::pair<float, Vector2>>& keys,
                             bool smooth = false);
-    AnimationClip& Rotation(const std::string& path, std::vector<std::pair<float, float>> keys,
+    AnimationClip& Rotation(const std::string& path, const std::vector<std::pair<float, float>>& keys,
                             bool smooth = false);
     // On a CanvasGroup when the target has one, else on the alpha of its Image/Text colours.
-    AnimationClip& Alpha(const std::string& path, std::vector<std::pair<float, float>> keys,
+    AnimationClip& Alpha(const std::string& path, const std::vector<std::pair<float, float>>& keys,
                          bool smooth = false);
-    AnimationClip& Colour(const std::string& path, std::vector<std::pair<float, Color>> keys,
+    AnimationClip& Colour(const std::string& path, const std::vector<std::pair<float, Color>>& keys,
                           bool smooth = false);
     // Length = the last key of any track, at least the current length.
     AnimationClip& FitLength();

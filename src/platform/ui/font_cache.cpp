@@ -77,7 +77,7 @@ void WrapParagraph(TTF_Font* f, const std::string& para, float maxW, std::vector
         size_t sp = para.find(' ', i);
         if (sp == std::string::npos) sp = para.size();
         std::string word = para.substr(i, sp - i);
-        std::string candidate = line.empty() ? word : line + " " + word;
+        std::string candidate = line.empty() ? word : std::string(line).append(" ").append(word);
         if (line.empty() || Width(f, candidate) <= maxW) {
             line = candidate;
         } else {

@@ -29,7 +29,7 @@ struct FakePurchases::State {
 namespace {
 
 // On the main thread; the handler in place then decides. Without one the purchase stays pending.
-void DeliverPurchase(const std::shared_ptr<FakePurchases::State>& s, Purchase purchase) {
+void DeliverPurchase(const std::shared_ptr<FakePurchases::State>& s, const Purchase& purchase) {
     MainThreadDispatcher::Post([s, purchase] {
         PurchaseService::PurchaseHandler handler;
         {
@@ -44,7 +44,7 @@ void DeliverPurchase(const std::shared_ptr<FakePurchases::State>& s, Purchase pu
     });
 }
 
-void DeliverFailure(const std::shared_ptr<FakePurchases::State>& s, std::string productId,
+void DeliverFailure(const std::shared_ptr<FakePurchases::State>& s, const std::string& productId,
                     PurchaseFailureReason reason) {
     MainThreadDispatcher::Post([s, productId, reason] {
         PurchaseService::FailureHandler handler;
@@ -108,7 +108,7 @@ Task<Unit> FakePurchases::Initialize(const std::vector<ProductDefinition>& defin
             s->initialized = true;
             deliver.swap(s->unfinished);
         }
-        for (auto& p : deliver) DeliverPurchase(s, std::move(p));
+        for (const auto& p : deliver) DeliverPurchase(s, p);
         return outcome;
     });
 }

@@ -29,7 +29,7 @@ Task<Unit> HttpAnalytics::Send(const std::string& name, const json& parameters) 
     Task<Unit> task = promise.GetTask();
     // Signed in, the event carries the user; otherwise it is stored anonymously.
     session_->SendAuthorised(TokenKind::Cloud, std::move(call), false,
-                             [promise, shown = Printable(name)](HttpSession&, HttpResult r) mutable {
+                             [promise, shown = Printable(name)](HttpSession&, const HttpResult& r) mutable {
                                  if (Succeeded(r)) return void(promise.SetResult(Unit{}));
                                  std::string why = ReplyError(r);
                                  if (r.replied) Log::Warning("analytics: event {} refused: {}", shown, why);

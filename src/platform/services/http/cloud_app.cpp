@@ -14,7 +14,7 @@ HttpCloudApp::HttpCloudApp(std::shared_ptr<HttpSession> session) : session_(std:
 Task<DependencyStatus> HttpCloudApp::CheckAndFixDependencies() {
     TaskCompletionSource<DependencyStatus> promise;
     Task<DependencyStatus> task = promise.GetTask();
-    session_->Send(session_->Call("GET", "/health"), [promise](HttpSession&, HttpResult r) mutable {
+    session_->Send(session_->Call("GET", "/health"), [promise](HttpSession&, const HttpResult& r) mutable {
         if (!r.replied) return void(promise.SetException(r.error));
         json j = ParseJson(r.body);
         bool ok = Succeeded(r) && j.is_object() && j.value("ok", false) == true;

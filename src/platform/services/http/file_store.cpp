@@ -46,7 +46,7 @@ Task<Unit> HttpFileStore::PutBytes(const std::string& path, Bytes data) {
     TaskCompletionSource<Unit> promise;
     Task<Unit> task = promise.GetTask();
     session_->SendAuthorised(TokenKind::Cloud, std::move(call), true,
-                             [promise, shown = *store](HttpSession&, HttpResult r) mutable {
+                             [promise, shown = *store](HttpSession&, const HttpResult& r) mutable {
                                  if (Succeeded(r)) return void(promise.SetResult(Unit{}));
                                  std::string why = ReplyError(r);
                                  if (r.replied)

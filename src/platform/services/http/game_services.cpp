@@ -87,7 +87,7 @@ Task<Unit> HttpGameServices::UnlockAchievement(const std::string& achievementId)
     Task<Unit> task = promise.GetTask();
     HttpCall call = session_->Call("POST", "/games/achievements/" + achievementId + "/unlock");
     session_->SendAuthorised(TokenKind::Player, std::move(call), true,
-                             [promise, achievementId](HttpSession&, HttpResult r) mutable {
+                             [promise, achievementId](HttpSession&, const HttpResult& r) mutable {
                                  if (Succeeded(r)) return void(promise.SetResult(Unit{}));
                                  std::string why = ReplyError(r);
                                  if (r.replied)

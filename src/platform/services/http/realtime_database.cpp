@@ -97,22 +97,22 @@ Task<json> HttpRealtimeDatabase::GetValue(const std::string& path) {
     HttpCall call = session_->Call("GET", DatabaseUrlPath(*keys));
     bool queued = queue_->Add(
         [session = session_, call, promise, shown = Printable(path)](std::function<void()> finished) mutable {
-            session->SendAuthorised(TokenKind::Cloud, call, true,
-                                    [promise, shown, finished](HttpSession&, HttpResult r) mutable {
-                                        finished();
-                                        if (!Succeeded(r)) {
-                                            std::string why = ReplyError(r);
-                                            if (r.replied)
-                                                Log::Warning("database: read of {} refused: {}", shown, why);
-                                            return void(promise.SetException(std::move(why)));
-                                        }
-                                        json value = ParseJson(r.body);
-                                        if (value.is_discarded()) {
-                                            Log::Error("database: read of {}: reply is not JSON", shown);
-                                            return void(promise.SetException("database reply is not JSON"));
-                                        }
-                                        promise.SetResult(std::move(value));
-                                    });
+            session->SendAuthorised(
+                TokenKind::Cloud, call, true,
+                [promise, shown, finished = std::move(finished)](HttpSession&, const HttpResult& r) mutable {
+                    finished();
+                    if (!Succeeded(r)) {
+                        std::string why = ReplyError(r);
+                        if (r.replied) Log::Warning("database: read of {} refused: {}", shown, why);
+                        return void(promise.SetException(std::move(why)));
+                    }
+                    json value = ParseJson(r.body);
+                    if (value.is_discarded()) {
+                        Log::Error("database: read of {}: reply is not JSON", shown);
+                        return void(promise.SetException("database reply is not JSON"));
+                    }
+                    promise.SetResult(std::move(value));
+                });
         });
     if (!queued) promise.SetException("too many database calls waiting");
     return task;
@@ -131,15 +131,15 @@ Task<Unit> HttpRealtimeDatabase::SetValue(const std::string& path, const json& v
     Task<Unit> task = promise.GetTask();
     bool queued = queue_->Add(
         [session = session_, call, promise, shown = Printable(path)](std::function<void()> finished) mutable {
-            session->SendAuthorised(TokenKind::Cloud, call, true,
-                                    [promise, shown, finished](HttpSession&, HttpResult r) mutable {
-                                        finished();
-                                        if (Succeeded(r)) return void(promise.SetResult(Unit{}));
-                                        std::string why = ReplyError(r);
-                                        if (r.replied)
-                                            Log::Warning("database: write of {} refused: {}", shown, why);
-                                        promise.SetException(std::move(why));
-                                    });
+            session->SendAuthorised(
+                TokenKind::Cloud, call, true,
+                [promise, shown, finished = std::move(finished)](HttpSession&, const HttpResult& r) mutable {
+                    finished();
+                    if (Succeeded(r)) return void(promise.SetResult(Unit{}));
+                    std::string why = ReplyError(r);
+                    if (r.replied) Log::Warning("database: write of {} refused: {}", shown, why);
+                    promise.SetException(std::move(why));
+                });
         });
     if (!queued) promise.SetException("too many database calls waiting");
     return task;

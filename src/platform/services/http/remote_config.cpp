@@ -45,7 +45,7 @@ Task<bool> HttpRemoteConfig::FetchAndActivate() {
     }
     TaskCompletionSource<bool> promise;
     Task<bool> task = promise.GetTask();
-    session_->Send(std::move(call), [promise, state = state_](HttpSession&, HttpResult r) mutable {
+    session_->Send(std::move(call), [promise, state = state_](HttpSession&, const HttpResult& r) mutable {
         if (!Succeeded(r)) {
             std::string why = ReplyError(r);
             if (r.replied) Log::Warning("remote config: fetch refused: {}", why);
