@@ -34,7 +34,7 @@ namespace {
 
 // Runs work that service completions handed to the main thread, once per frame.
 class DispatchSystem : public System {
-public:
+  public:
     void OnFrameStart() override { MainThreadDispatcher::Drain(); }
 };
 
@@ -109,8 +109,8 @@ int GameApp::Session::Begin() {
     Application::isEditor = o.dev;
     Application::ResetQuit();
     Prefs::Open(files::Join(dataDir, "prefs.json"));
-    Random::InitState(o.seed.value_or(static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count())));
+    Random::InitState(o.seed.value_or(
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
     engine = std::make_unique<Engine>();
     engine->AdoptSystem(std::make_unique<DispatchSystem>());
@@ -156,7 +156,8 @@ int GameApp::Session::Begin() {
     if (!o.backend.empty() && o.backend != "offline") {
         HttpServicesOptions http;
         // --account picks one of several device accounts kept side by side (tests, shared PCs).
-        if (!o.account.empty()) http.accountFile = files::Join(dataDir, "device-account-" + o.account + ".json");
+        if (!o.account.empty())
+            http.accountFile = files::Join(dataDir, "device-account-" + o.account + ".json");
         http.transport.caFile = o.backendCa;
         services = MakeHttpServices(o.backend, dataDir, http);
     }
@@ -174,7 +175,11 @@ int GameApp::Session::Begin() {
     Services::Set(services);
 
     content::RegisterScenes();
-    content::LaunchOptions launch{o.scene, o.play ? std::optional<content::Play>(content::Play{o.play->level, o.play->vehicle, o.play->character}) : std::nullopt, o.lang, o.backend, o.link};
+    content::LaunchOptions launch{o.scene,
+                                  o.play ? std::optional<content::Play>(content::Play{
+                                               o.play->level, o.play->vehicle, o.play->character})
+                                         : std::nullopt,
+                                  o.lang, o.backend, o.link};
     if (!content::StartFirstScene(launch)) return 2;
 
     // Headless: fixed 1/60 s frames as fast as possible; a script or --seconds decides the end.

@@ -6,14 +6,14 @@
 namespace rov::app {
 
 class GameApp {
-public:
-  // Returns the process exit code.
-  // Returns the process exit code. In a browser it returns once set-up is done; the page then
-  // calls the frames.
-  int Run(const Options& options);
+  public:
+    // Returns the process exit code.
+    // Returns the process exit code. In a browser it returns once set-up is done; the page then
+    // calls the frames.
+    int Run(const Options& options);
 
-private:
-  struct Session;
+  private:
+    struct Session;
 };
 
 }  // namespace rov::app

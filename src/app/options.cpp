@@ -135,8 +135,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              long long n[3];
              size_t a = v.find(':'), b = a == std::string::npos ? a : v.find(':', a + 1);
-             if (b == std::string::npos || !ParseInt(v.substr(0, a), n[0]) || !ParseInt(v.substr(a + 1, b - a - 1), n[1]) ||
-                 !ParseInt(v.substr(b + 1), n[2]))
+             if (b == std::string::npos || !ParseInt(v.substr(0, a), n[0]) ||
+                 !ParseInt(v.substr(a + 1, b - a - 1), n[1]) || !ParseInt(v.substr(b + 1), n[2]))
                  return std::string("--play takes LEVEL:VEHICLE:CHARACTER, e.g. 1:1:1");
              using C = VariablesNamespace;
              if (n[0] < 1 || n[0] > C::NUMBEROFLEVELS || n[1] < 1 || n[1] > C::NUMBEROFVEHICLES || n[2] < 1 ||
@@ -171,8 +171,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              long long w, h;
              size_t x = v.find('x');
-             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 160 ||
-                 h < 120 || w > 7680 || h > 4320)
+             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                 w < 160 || h < 120 || w > 7680 || h > 4320)
                  return std::string("--size takes WIDTHxHEIGHT, e.g. 1280x720");
              o.width = static_cast<int>(w);
              o.height = static_cast<int>(h);

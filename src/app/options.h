@@ -11,11 +11,11 @@ struct PlaySpec {
 };
 
 struct Options {
-    std::string dataDir;           // empty = the default data folder
-    std::string backend;           // URL, "offline" or empty (offline)
-    std::string backendCa;         // certificates to trust for an https backend; empty: the system's
+    std::string dataDir;    // empty = the default data folder
+    std::string backend;    // URL, "offline" or empty (offline)
+    std::string backendCa;  // certificates to trust for an https backend; empty: the system's
     std::string account;
-    std::string lang;              // "English", "Romanian" or empty (the device's)
+    std::string lang;  // "English", "Romanian" or empty (the device's)
     bool dev = false;
     bool headless = false;
     std::string scene;             // a scene by name (dev and test scenes)
@@ -28,7 +28,7 @@ struct Options {
     std::optional<unsigned long long> seed;
     std::optional<float> originShift;  // --origin-shift UNITS (0: never shift the physics origin)
     bool help = false;
-    bool version = false;          // --version: print the version and stop
+    bool version = false;  // --version: print the version and stop
 };
 
 struct ParseResult {

@@ -35,26 +35,66 @@ struct Palette {
 Palette PaletteOf(BackdropTheme t) {
     switch (t) {
         case BackdropTheme::Desert:
-            return {Color::RGB(0xF39C5A), Color::RGB(0xFFE3B0), Color::RGB(0xC9774A), Color::RGB(0xE3A46E),
-                    Color::RGB(0xB5603A), Color::RGB(0xE9B872), Color::RGB(0xD49A52), Color::RGB(0x4F8A4B),
-                    Color(1, 0.97f, 0.9f, 0.75f), Color::RGB(0xFFF1B8), false};
+            return {Color::RGB(0xF39C5A),
+                    Color::RGB(0xFFE3B0),
+                    Color::RGB(0xC9774A),
+                    Color::RGB(0xE3A46E),
+                    Color::RGB(0xB5603A),
+                    Color::RGB(0xE9B872),
+                    Color::RGB(0xD49A52),
+                    Color::RGB(0x4F8A4B),
+                    Color(1, 0.97f, 0.9f, 0.75f),
+                    Color::RGB(0xFFF1B8),
+                    false};
         case BackdropTheme::Snow:
-            return {Color::RGB(0x8EC5F2), Color::RGB(0xEAF5FF), Color::RGB(0x9DB4CF), Color::RGB(0xC7D8EA),
-                    Color::RGB(0xFFFFFF), Color::RGB(0xDDE9F4), Color::RGB(0xC5D6E6), Color::RGB(0x2F5D50),
-                    Color(1, 1, 1, 0.85f), Color::RGB(0xFFFBE6), false};
+            return {Color::RGB(0x8EC5F2),
+                    Color::RGB(0xEAF5FF),
+                    Color::RGB(0x9DB4CF),
+                    Color::RGB(0xC7D8EA),
+                    Color::RGB(0xFFFFFF),
+                    Color::RGB(0xDDE9F4),
+                    Color::RGB(0xC5D6E6),
+                    Color::RGB(0x2F5D50),
+                    Color(1, 1, 1, 0.85f),
+                    Color::RGB(0xFFFBE6),
+                    false};
         case BackdropTheme::Mountains:
-            return {Color::RGB(0x3B2C6B), Color::RGB(0xF59A6A), Color::RGB(0x54467E), Color::RGB(0x7C5E8C),
-                    Color::RGB(0xE9A2A0), Color::RGB(0x3C3F58), Color::RGB(0x2A2C40), Color::RGB(0x1E2A2A),
-                    Color(1, 0.82f, 0.78f, 0.55f), Color::RGB(0xFFD29A), true};
+            return {Color::RGB(0x3B2C6B),
+                    Color::RGB(0xF59A6A),
+                    Color::RGB(0x54467E),
+                    Color::RGB(0x7C5E8C),
+                    Color::RGB(0xE9A2A0),
+                    Color::RGB(0x3C3F58),
+                    Color::RGB(0x2A2C40),
+                    Color::RGB(0x1E2A2A),
+                    Color(1, 0.82f, 0.78f, 0.55f),
+                    Color::RGB(0xFFD29A),
+                    true};
         case BackdropTheme::Moon:
-            return {Color::RGB(0x05070F), Color::RGB(0x1C2140), Color::RGB(0x4A4E62), Color::RGB(0x6C7086),
-                    Color::RGB(0x8D91A6), Color::RGB(0x8A8EA2), Color::RGB(0x70748A), Color::RGB(0x5A5E72),
-                    Color(1, 1, 1, 0.0f), Color::RGB(0x5EA3F2), true};
+            return {Color::RGB(0x05070F),
+                    Color::RGB(0x1C2140),
+                    Color::RGB(0x4A4E62),
+                    Color::RGB(0x6C7086),
+                    Color::RGB(0x8D91A6),
+                    Color::RGB(0x8A8EA2),
+                    Color::RGB(0x70748A),
+                    Color::RGB(0x5A5E72),
+                    Color(1, 1, 1, 0.0f),
+                    Color::RGB(0x5EA3F2),
+                    true};
         case BackdropTheme::Meadow:
         default:
-            return {Color::RGB(0x4F9DEB), Color::RGB(0xCDEBFF), Color::RGB(0x86A9D1), Color::RGB(0xAFC8E3),
-                    Color::RGB(0xE9F2FB), Color::RGB(0x6FBF55), Color::RGB(0x4E9A3E), Color::RGB(0x2F7A36),
-                    Color(1, 1, 1, 0.92f), Color::RGB(0xFFF4C2), false};
+            return {Color::RGB(0x4F9DEB),
+                    Color::RGB(0xCDEBFF),
+                    Color::RGB(0x86A9D1),
+                    Color::RGB(0xAFC8E3),
+                    Color::RGB(0xE9F2FB),
+                    Color::RGB(0x6FBF55),
+                    Color::RGB(0x4E9A3E),
+                    Color::RGB(0x2F7A36),
+                    Color(1, 1, 1, 0.92f),
+                    Color::RGB(0xFFF4C2),
+                    false};
     }
 }
 
@@ -95,12 +135,12 @@ void Tree(Bitmap& img, BackdropTheme theme, Vector2 base, float size, const Pale
             art::DrawLine(img, base, base + Vector2{0, -size}, size * 0.22f, c);
             art::DrawLine(img, base + Vector2{0, -size * 0.45f}, base + Vector2{-size * 0.3f, -size * 0.45f},
                           size * 0.16f, c);
-            art::DrawLine(img, base + Vector2{-size * 0.3f, -size * 0.45f}, base + Vector2{-size * 0.3f, -size * 0.8f},
-                          size * 0.16f, c);
+            art::DrawLine(img, base + Vector2{-size * 0.3f, -size * 0.45f},
+                          base + Vector2{-size * 0.3f, -size * 0.8f}, size * 0.16f, c);
             art::DrawLine(img, base + Vector2{0, -size * 0.6f}, base + Vector2{size * 0.28f, -size * 0.6f},
                           size * 0.16f, c);
-            art::DrawLine(img, base + Vector2{size * 0.28f, -size * 0.6f}, base + Vector2{size * 0.28f, -size * 0.9f},
-                          size * 0.16f, c);
+            art::DrawLine(img, base + Vector2{size * 0.28f, -size * 0.6f},
+                          base + Vector2{size * 0.28f, -size * 0.9f}, size * 0.16f, c);
             break;
         }
         case BackdropTheme::Snow:
@@ -109,10 +149,12 @@ void Tree(Bitmap& img, BackdropTheme theme, Vector2 base, float size, const Pale
             art::DrawLine(img, base, base + Vector2{0, -size * 0.3f}, size * 0.12f, Color::RGB(0x4A3426));
             for (int i = 0; i < 3; ++i) {
                 float y = base.y - size * (0.2f + i * 0.25f), half = size * (0.42f - i * 0.1f);
-                art::FillPolygon(img, {{base.x - half, y}, {base.x + half, y}, {base.x, y - size * 0.42f}}, p.detail);
+                art::FillPolygon(img, {{base.x - half, y}, {base.x + half, y}, {base.x, y - size * 0.42f}},
+                                 p.detail);
                 if (theme == BackdropTheme::Snow)
                     art::FillPolygon(img,
-                                     {{base.x - half * 0.35f, y - size * 0.27f}, {base.x + half * 0.35f, y - size * 0.27f},
+                                     {{base.x - half * 0.35f, y - size * 0.27f},
+                                      {base.x + half * 0.35f, y - size * 0.27f},
                                       {base.x, y - size * 0.42f}},
                                      Color::RGB(0xF4F8FC));
             }
@@ -127,7 +169,8 @@ void Tree(Bitmap& img, BackdropTheme theme, Vector2 base, float size, const Pale
         default:
             art::DrawLine(img, base, base + Vector2{0, -size * 0.45f}, size * 0.14f, Color::RGB(0x5B3B24));
             art::FillCircle(img, base + Vector2{0, -size * 0.7f}, size * 0.36f, p.detail);
-            art::FillCircle(img, base + Vector2{-size * 0.12f, -size * 0.8f}, size * 0.16f, Color(1, 1, 1, 0.12f));
+            art::FillCircle(img, base + Vector2{-size * 0.12f, -size * 0.8f}, size * 0.16f,
+                            Color(1, 1, 1, 0.12f));
             break;
     }
 }
@@ -141,7 +184,8 @@ Bitmap SkyPicture(BackdropTheme theme, int width, int height) {
         Pcg32 rng(41 + static_cast<uint64_t>(theme));
         const int count = theme == BackdropTheme::Moon ? 140 : 50;
         for (int i = 0; i < count; ++i) {
-            Vector2 at{rng.Range(0.0f, float(width)), rng.Range(0.0f, height * (theme == BackdropTheme::Moon ? 0.8f : 0.45f))};
+            Vector2 at{rng.Range(0.0f, float(width)),
+                       rng.Range(0.0f, height * (theme == BackdropTheme::Moon ? 0.8f : 0.45f))};
             float r = rng.Range(0.6f, 1.8f);
             art::FillCircle(img, at, r, Color(1, 1, 1, rng.Range(0.4f, 0.95f)));
         }
@@ -157,10 +201,13 @@ Bitmap SunPicture(BackdropTheme theme, int side) {
     const Vector2 sun{side * 0.5f, side * 0.5f};
     const float r = side / 4.4f;
     if (theme == BackdropTheme::Moon) {
-        art::FillCircle(img, sun, r, Paint::Radial(sun + Vector2{-r * 0.3f, -r * 0.3f}, r * 1.2f, Color::RGB(0x7EC8FF),
-                                                   Color::RGB(0x1F5FB0)));
-        art::FillEllipse(img, sun + Vector2{-r * 0.2f, -r * 0.1f}, {r * 0.45f, r * 0.3f}, Color::RGB(0x4FA35A));
-        art::FillEllipse(img, sun + Vector2{r * 0.35f, r * 0.35f}, {r * 0.25f, r * 0.18f}, Color::RGB(0x4FA35A));
+        art::FillCircle(img, sun, r,
+                        Paint::Radial(sun + Vector2{-r * 0.3f, -r * 0.3f}, r * 1.2f, Color::RGB(0x7EC8FF),
+                                      Color::RGB(0x1F5FB0)));
+        art::FillEllipse(img, sun + Vector2{-r * 0.2f, -r * 0.1f}, {r * 0.45f, r * 0.3f},
+                         Color::RGB(0x4FA35A));
+        art::FillEllipse(img, sun + Vector2{r * 0.35f, r * 0.35f}, {r * 0.25f, r * 0.18f},
+                         Color::RGB(0x4FA35A));
         art::FillEllipse(img, sun + Vector2{0, -r * 0.6f}, {r * 0.5f, r * 0.12f}, Color(1, 1, 1, 0.6f));
     } else {
         art::FillCircle(img, sun, r * 2.2f, Color(p.sun.r, p.sun.g, p.sun.b, 0.18f));
@@ -202,11 +249,15 @@ Bitmap FarLayerPicture(BackdropTheme theme) {
             };
             break;
         case BackdropTheme::Moon:
-            top = [fw](float x) { return 330.0f - 40.0f * Waves(x, fw, {{2, 1.0f}, {5, 0.4f}, {9, 0.2f}}, 2.2f); };
+            top = [fw](float x) {
+                return 330.0f - 40.0f * Waves(x, fw, {{2, 1.0f}, {5, 0.4f}, {9, 0.2f}}, 2.2f);
+            };
             break;
         case BackdropTheme::Meadow:
         default:
-            top = [fw](float x) { return 250.0f - 90.0f * Waves(x, fw, {{1, 0.8f}, {3, 0.5f}, {4, 0.25f}}, 0.2f); };
+            top = [fw](float x) {
+                return 250.0f - 90.0f * Waves(x, fw, {{1, 0.8f}, {3, 0.5f}, {4, 0.25f}}, 0.2f);
+            };
             break;
     }
     FillUnder(img, top, p.farTop, p.farBottom);
@@ -215,7 +266,8 @@ Bitmap FarLayerPicture(BackdropTheme theme) {
         const float line = theme == BackdropTheme::Snow ? 250.0f : 215.0f;
         for (int x = 0; x < w; ++x) {
             const float t = top(x + 0.5f);
-            const float edge = line + 9.0f * std::sin(kTau * 12.0f * x / fw) + 5.0f * std::sin(kTau * 31.0f * x / fw);
+            const float edge =
+                line + 9.0f * std::sin(kTau * 12.0f * x / fw) + 5.0f * std::sin(kTau * 31.0f * x / fw);
             for (int y = std::max(0, int(t)); y < std::min(h, int(edge)); ++y)
                 img.BlendPixel(x, y, p.farCap, Mathf::Clamp01(y + 1.0f - t) * 0.92f);
         }
@@ -226,7 +278,8 @@ Bitmap FarLayerPicture(BackdropTheme theme) {
             float cx = rng.Range(0.0f, fw), cy = rng.Range(350.0f, 410.0f), rx = rng.Range(20.0f, 60.0f);
             Wrapped(w, [&](float dx) {
                 art::FillEllipse(img, {cx + dx, cy}, {rx, rx * 0.25f}, Color(0, 0, 0, 0.22f));
-                art::FillEllipse(img, {cx + dx, cy - rx * 0.06f}, {rx * 0.85f, rx * 0.16f}, Color(1, 1, 1, 0.06f));
+                art::FillEllipse(img, {cx + dx, cy - rx * 0.06f}, {rx * 0.85f, rx * 0.16f},
+                                 Color(1, 1, 1, 0.06f));
             });
         }
     }
@@ -330,11 +383,13 @@ GameObject* BuildBackground(int levelID) {
         if (!sun->sprite) sun->color = Color::clear();
     }
 
-    BuildLayer(root, {"BackgroundFar", 250, 420, 4.0f, [theme] { return FarLayerPicture(theme); }}, key + "far");
+    BuildLayer(root, {"BackgroundFar", 250, 420, 4.0f, [theme] { return FarLayerPicture(theme); }},
+               key + "far");
     BuildLayer(root, {"BackgroundClouds", 640, 260, 2.0f, [theme] { return CloudLayerPicture(theme); }},
                key + "clouds");
     // Below the near hills the ground colour runs on to the bottom of the screen.
-    Image* under = ui::MakeImage(root, "BackgroundUnder", PaletteOf(theme).nearBottom, ui::kBottom, {0, 0}, {6000, 130});
+    Image* under =
+        ui::MakeImage(root, "BackgroundUnder", PaletteOf(theme).nearBottom, ui::kBottom, {0, 0}, {6000, 130});
     under->raycastTarget = false;
     BuildLayer(root, {"BackgroundNear", 110, 340, 14.0f, [theme] { return NearLayerPicture(theme); }},
                key + "near");

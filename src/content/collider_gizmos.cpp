@@ -30,10 +30,14 @@ void ColliderGizmos::DrawWorld(Graphics& g, const ViewTransform& view) {
         if (!col->enabled()) continue;
         Transform* t = col->transform();
         Color c = col->isTrigger() ? trigger : solid;
-        auto toWorld = [&](Vector2 local) { return static_cast<Vector2>(t->TransformPoint(local + col->offset())); };
+        auto toWorld = [&](Vector2 local) {
+            return static_cast<Vector2>(t->TransformPoint(local + col->offset()));
+        };
         if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
             Vector2 h = box->size() * 0.5f;
-            Polygon(g, view, {toWorld({-h.x, -h.y}), toWorld({h.x, -h.y}), toWorld({h.x, h.y}), toWorld({-h.x, h.y})}, c);
+            Polygon(g, view,
+                    {toWorld({-h.x, -h.y}), toWorld({h.x, -h.y}), toWorld({h.x, h.y}), toWorld({-h.x, h.y})},
+                    c);
         } else if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
             std::vector<Vector2> pts;
             float r = circle->radius();
@@ -54,7 +58,8 @@ void ColliderGizmos::DrawWorld(Graphics& g, const ViewTransform& view) {
                 Vector2 a = toWorld(pts[i]), b = toWorld(pts[i + 1]);
                 // Fill down from the edge so the ground reads as land, then a bright top line.
                 Vector2 a2{a.x, view.viewBounds.y - 1}, b2{b.x, view.viewBounds.y - 1};
-                if (std::max(a.x, b.x) < view.viewBounds.x || std::min(a.x, b.x) > view.viewBounds.xMax()) continue;
+                if (std::max(a.x, b.x) < view.viewBounds.x || std::min(a.x, b.x) > view.viewBounds.xMax())
+                    continue;
                 Polygon(g, view, {a, b, b2, a2}, Color::RGB(0x8b5e34));
                 Thick(g, view, a, b, 8.0f, ground);
             }

@@ -7,7 +7,7 @@ namespace rov {
 
 class ColliderGizmos : public WorldRenderer {
     ROV_COMPONENT(ColliderGizmos)
-public:
+  public:
     Color solid = Color::RGB(0x3b82f6);
     Color wheel = Color::RGB(0x1f2937);
     Color ground = Color::RGB(0x22a55a);
@@ -18,7 +18,7 @@ public:
 // Keeps the camera on a target, a little ahead of it.
 class FollowCamera : public Component {
     ROV_COMPONENT(FollowCamera)
-public:
+  public:
     Ref<Transform> target;
     Vector2 lead{3.0f, 1.0f};
     float smoothing = 4.0f;

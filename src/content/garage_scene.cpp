@@ -62,7 +62,8 @@ Text* LabelOf(Button* b) {
 
 // A pill button with a soft shadow under it; its label is kept in the profile's language.
 Button* MenuButton(Transform* parent, const std::string& name, const std::string& en, const std::string& ro,
-                   Color face, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize = 40, bool translate = true) {
+                   Color face, Vector2 anchor, Vector2 pos, Vector2 size, int fontSize = 40,
+                   bool translate = true) {
     Image* shadow = ui::MakeImage(parent, name + "Shadow", look::kButtonShadow, anchor, pos + Vector2{0, -7},
                                   size, size.y / 2);
     shadow->raycastTarget = false;
@@ -79,8 +80,8 @@ Button* MenuButton(Transform* parent, const std::string& name, const std::string
 // The same with a label from the garage's text table.
 Button* GarageButton(Transform* parent, const std::string& name, GarageText text, Color face, Vector2 anchor,
                      Vector2 pos, Vector2 size) {
-    Button* b = MenuButton(parent, name, GarageString(text, "English"), GarageString(text, "Romanian"), face, anchor,
-                           pos, size, 36);
+    Button* b = MenuButton(parent, name, GarageString(text, "English"), GarageString(text, "Romanian"), face,
+                           anchor, pos, size, 36);
     return b;
 }
 
@@ -89,7 +90,8 @@ Bitmap SwitchPicture(bool musicIcon, bool on) {
     const int n = 128;
     Bitmap img(n, n);
     art::FillCircle(img, {64, 68}, 60, Color(0.08f, 0.12f, 0.22f, 0.25f));
-    art::FillCircle(img, {64, 64}, 60, Paint::Linear({0, 4}, {0, 124}, Color::RGB(0x6B7896), Color::RGB(0x434E68)));
+    art::FillCircle(img, {64, 64}, 60,
+                    Paint::Linear({0, 4}, {0, 124}, Color::RGB(0x6B7896), Color::RGB(0x434E68)));
     const Color ink = on ? look::kWhite : look::kWhite.WithAlpha(0.55f);
     if (musicIcon) {
         art::FillEllipse(img, {46, 86}, {13, 10}, ink);
@@ -115,7 +117,8 @@ Bitmap SwitchPicture(bool musicIcon, bool on) {
 }
 
 SpriteRef SwitchSprite(bool musicIcon, bool on) {
-    const std::string key = std::string("garage.switch.") + (musicIcon ? "music." : "sound.") + (on ? "on" : "off");
+    const std::string key =
+        std::string("garage.switch.") + (musicIcon ? "music." : "sound.") + (on ? "on" : "off");
     return ArtSprite(key, [musicIcon, on] { return SwitchPicture(musicIcon, on); });
 }
 

@@ -65,8 +65,8 @@ Button* PictureButton(Transform* parent, const std::string& name, const std::str
     return b;
 }
 
-Text* Label(Transform* parent, const std::string& name, const std::string& text, int size, Color c, TextAnchor align,
-            Vector2 anchor, Vector2 pos, Vector2 box, bool bold = true) {
+Text* Label(Transform* parent, const std::string& name, const std::string& text, int size, Color c,
+            TextAnchor align, Vector2 anchor, Vector2 pos, Vector2 box, bool bold = true) {
     Text* t = ui::MakeText(parent, name, text, size, c, align, anchor, pos, box, bold);
     t->wrap = false;
     t->shadowColor = look::kHudShadow;
@@ -81,42 +81,45 @@ Text* Tr(Text* t, const std::string& romanian) {
 }
 
 // A round picture button with a caption underneath.
-Button* RoundButton(Transform* parent, const std::string& name, Color face, art::Symbol symbol, Vector2 anchor,
-                    Vector2 pos, float size) {
+Button* RoundButton(Transform* parent, const std::string& name, Color face, art::Symbol symbol,
+                    Vector2 anchor, Vector2 pos, float size) {
     const std::string key = "hud.round." + name;
-    return PictureButton(parent, name, key, [face, symbol, size] { return art::RoundButton(int(size), face, symbol); },
-                         anchor, pos, {size, size}, face);
+    return PictureButton(
+        parent, name, key, [face, symbol, size] { return art::RoundButton(int(size), face, symbol); }, anchor,
+        pos, {size, size}, face);
 }
 
 // A wide rounded button with an icon on its left and a label.
-Button* WideButton(Transform* parent, const std::string& name, const std::string& label, const std::string& romanian,
-                   Color face, art::Symbol symbol, Vector2 pos, Vector2 size) {
+Button* WideButton(Transform* parent, const std::string& name, const std::string& label,
+                   const std::string& romanian, Color face, art::Symbol symbol, Vector2 pos, Vector2 size) {
     Button* b = ui::MakeButton(parent, name, label, face, ui::kTop, pos, size, look::kWhite, 40);
     const float icon = size.y - 20;
     if (auto* caption = b->transform()->Find(name + "Label")) {
         // The caption keeps to the room right of the icon, so a long word shrinks instead of
         // running under it on the narrow buttons.
-        if (auto* rt = caption->gameObject()->GetComponent<RectTransform>())
-            rt->Stretch(icon + 16, 8, 12, 8);
+        if (auto* rt = caption->gameObject()->GetComponent<RectTransform>()) rt->Stretch(icon + 16, 8, 12, 8);
         if (auto* t = caption->gameObject()->GetComponent<Text>()) {
             t->shadowColor = Color(0, 0, 0, 0.3f);
             Tr(t, romanian);
         }
     }
-    Picture(b->transform(), name + "Icon", "hud.icon." + name,
-            [face, symbol, icon] { return art::RoundButton(int(icon), face, symbol); }, ui::kLeft, {12, 0},
-            {icon, icon}, Color(1, 1, 1, 0.3f));
+    Picture(
+        b->transform(), name + "Icon", "hud.icon." + name,
+        [face, symbol, icon] { return art::RoundButton(int(icon), face, symbol); }, ui::kLeft, {12, 0},
+        {icon, icon}, Color(1, 1, 1, 0.3f));
     return b;
 }
 
 // A dimmed screen with a window in the middle; the window is returned.
-Transform* Window(Transform* panel, const std::string& name, const std::string& title, const std::string& romanian,
-                  Vector2 size, Color top, Color bottom) {
-    Image* dim = ui::MakeImage(panel, name + "Dim", Color(0.05f, 0.06f, 0.1f, 0.6f), ui::kCenter, {}, {4000, 3000});
+Transform* Window(Transform* panel, const std::string& name, const std::string& title,
+                  const std::string& romanian, Vector2 size, Color top, Color bottom) {
+    Image* dim =
+        ui::MakeImage(panel, name + "Dim", Color(0.05f, 0.06f, 0.1f, 0.6f), ui::kCenter, {}, {4000, 3000});
     dim->raycastTarget = true;  // the game behind cannot be touched
-    Image* window = Picture(panel, name + "Window", "hud.window." + name,
-                            [size, top, bottom] { return art::Panel(int(size.x), int(size.y), top, bottom, 36); },
-                            ui::kCenter, {}, size, top);
+    Image* window = Picture(
+        panel, name + "Window", "hud.window." + name,
+        [size, top, bottom] { return art::Panel(int(size.x), int(size.y), top, bottom, 36); }, ui::kCenter,
+        {}, size, top);
     if (!window->sprite) window->cornerRadius = 36;
     window->raycastTarget = true;
     Tr(Label(window->transform(), name + "Title", title, 64, look::kWhite, TextAnchor::MiddleCenter, ui::kTop,
@@ -125,7 +128,8 @@ Transform* Window(Transform* panel, const std::string& name, const std::string& 
     return window->transform();
 }
 
-AnimationClip Fade(const std::string& path, float from, float to, float seconds, bool showFirst, bool hideAfter) {
+AnimationClip Fade(const std::string& path, float from, float to, float seconds, bool showFirst,
+                   bool hideAfter) {
     AnimationClip c;
     if (showFirst) c.Active(path, {{0.0f, true}});
     c.Alpha(path, {{0.0f, from}, {seconds, to}});
@@ -185,8 +189,9 @@ void BuildTopLeft(Transform* game) {
         {60, 60}, look::kYellow);
     AddCountUp(Label(counters->transform(), "CoinTextMain", "0", 46, look::kWhite, TextAnchor::MiddleLeft,
                      ui::kLeft, {72, 0}, {220, 64}));
-    Picture(counters->transform(), "GemIcon", "hud.gem", [] { return art::GemIcon(60); }, ui::kLeft, {300, 0},
-            {60, 60}, Color::RGB(0x3DDAD7));
+    Picture(
+        counters->transform(), "GemIcon", "hud.gem", [] { return art::GemIcon(60); }, ui::kLeft, {300, 0},
+        {60, 60}, Color::RGB(0x3DDAD7));
     AddCountUp(Label(counters->transform(), "GemTextMain", "0", 46, look::kWhite, TextAnchor::MiddleLeft,
                      ui::kLeft, {372, 0}, {180, 64}));
     Animator* countersAnim = AnimatorOn(counters->gameObject());
@@ -208,8 +213,8 @@ void BuildTopCentre(Transform* game) {
 
     // Air time: the car shows this group during a real jump with the coins it is worth.
     RectTransform* air = ui::MakeRect(game, "AirTime", ui::kTop, {0, -140}, {420, 70});
-    Image* pill = ui::MakeImage(air->transform(), "AirTimePill", Color(0.07f, 0.08f, 0.12f, 0.55f), ui::kCenter, {},
-                                {420, 70}, 35);
+    Image* pill = ui::MakeImage(air->transform(), "AirTimePill", Color(0.07f, 0.08f, 0.12f, 0.55f),
+                                ui::kCenter, {}, {420, 70}, 35);
     pill->raycastTarget = false;
     Tr(Label(air->transform(), "AirTimeCaption", "AIR TIME", 30, Color::RGB(0xBFE3FF), TextAnchor::MiddleLeft,
              ui::kLeft, {30, 0}, {180, 60}),
@@ -230,8 +235,8 @@ void BuildTopCentre(Transform* game) {
 
     // God mode: a golden banner while it lasts.
     RectTransform* god = ui::MakeRect(game, "GodModeUI", ui::kTop, {0, -230}, {460, 76});
-    Image* banner = ui::MakeImage(god->transform(), "GodModeBanner", Color(1.0f, 0.77f, 0.24f, 0.92f), ui::kCenter, {},
-                                  {460, 76}, 38);
+    Image* banner = ui::MakeImage(god->transform(), "GodModeBanner", Color(1.0f, 0.77f, 0.24f, 0.92f),
+                                  ui::kCenter, {}, {460, 76}, 38);
     banner->raycastTarget = false;
     Tr(Label(banner->transform(), "GodModeLabel", "GOD MODE", 44, look::kArtInk, TextAnchor::MiddleCenter,
              ui::kCenter, {}, {440, 70}),
@@ -246,37 +251,43 @@ void BuildTopCentre(Transform* game) {
 void BuildGauges(Transform* game) {
     // Rev counter, left of centre.
     const float revSize = 270;
-    Image* rev = Picture(game, "Revmeter", "hud.dial.rev", [revSize] { return art::RevDial(int(revSize)); }, ui::kBottom,
-                         {-175, 24}, {revSize, revSize}, Color::RGB(0x22262E));
+    Image* rev = Picture(
+        game, "Revmeter", "hud.dial.rev", [revSize] { return art::RevDial(int(revSize)); }, ui::kBottom,
+        {-175, 24}, {revSize, revSize}, Color::RGB(0x22262E));
     if (!rev->sprite) rev->cornerRadius = revSize / 2;
-    Label(rev->transform(), "RevCaption", "RPM", 26, Color::RGB(0xB8C0CC), TextAnchor::MiddleCenter, ui::kCenter,
-          {52, -62}, {110, 36});
+    Label(rev->transform(), "RevCaption", "RPM", 26, Color::RGB(0xB8C0CC), TextAnchor::MiddleCenter,
+          ui::kCenter, {52, -62}, {110, 36});
     const float revNeedle = revSize * 0.42f;
-    Image* revN = Picture(rev->transform(), "needleRev", "hud.needle.rev",
-                          [revNeedle] { return art::Needle(int(revNeedle), 18, 22, Color::RGB(0xFF5A36)); },
-                          ui::kCenter, {}, {revNeedle, 18}, Color::RGB(0xFF5A36));
+    Image* revN = Picture(
+        rev->transform(), "needleRev", "hud.needle.rev",
+        [revNeedle] { return art::Needle(int(revNeedle), 18, 22, Color::RGB(0xFF5A36)); }, ui::kCenter, {},
+        {revNeedle, 18}, Color::RGB(0xFF5A36));
     ui::RectOf(revN->gameObject())->pivot = {22.0f / revNeedle, 0.5f};
     revN->transform()->localRotation = Revmeter::ZERO_ACCEL_ANGLE;
-    Picture(rev->transform(), "RevCap", "hud.dial.cap", [] { return art::DialCap(40); }, ui::kCenter, {}, {40, 40},
-            Color::RGB(0x9AA3AF));
+    Picture(
+        rev->transform(), "RevCap", "hud.dial.cap", [] { return art::DialCap(40); }, ui::kCenter, {},
+        {40, 40}, Color::RGB(0x9AA3AF));
     rev->gameObject()->AddComponent<Revmeter>();
 
     // Speedometer, right of centre.
     const float speedSize = 310;
-    Image* speed = Picture(game, "Speedometer", "hud.dial.speed", [speedSize] { return art::SpeedDial(int(speedSize)); },
-                           ui::kBottom, {175, 14}, {speedSize, speedSize}, Color::RGB(0x22262E));
+    Image* speed = Picture(
+        game, "Speedometer", "hud.dial.speed", [speedSize] { return art::SpeedDial(int(speedSize)); },
+        ui::kBottom, {175, 14}, {speedSize, speedSize}, Color::RGB(0x22262E));
     if (!speed->sprite) speed->cornerRadius = speedSize / 2;
-    Label(speed->transform(), "SpeedCaption", "km/h", 26, Color::RGB(0xB8C0CC), TextAnchor::MiddleCenter, ui::kCenter,
-          {0, -78}, {120, 36});
+    Label(speed->transform(), "SpeedCaption", "km/h", 26, Color::RGB(0xB8C0CC), TextAnchor::MiddleCenter,
+          ui::kCenter, {0, -78}, {120, 36});
     RectTransform* labels = ui::MakeRect(speed->transform(), "SpeedLabels", ui::kCenter, {}, {10, 10});
     const float speedNeedle = speedSize * 0.42f;
-    Image* speedN = Picture(speed->transform(), "needleSpeed", "hud.needle.speed",
-                            [speedNeedle] { return art::Needle(int(speedNeedle), 18, 24, Color::RGB(0xFF5A36)); },
-                            ui::kCenter, {}, {speedNeedle, 18}, Color::RGB(0xFF5A36));
+    Image* speedN = Picture(
+        speed->transform(), "needleSpeed", "hud.needle.speed",
+        [speedNeedle] { return art::Needle(int(speedNeedle), 18, 24, Color::RGB(0xFF5A36)); }, ui::kCenter,
+        {}, {speedNeedle, 18}, Color::RGB(0xFF5A36));
     ui::RectOf(speedN->gameObject())->pivot = {24.0f / speedNeedle, 0.5f};
     speedN->transform()->localRotation = Speedometer::ZERO_SPEED_ANGLE;
-    Picture(speed->transform(), "SpeedCap", "hud.dial.cap", [] { return art::DialCap(40); }, ui::kCenter, {}, {40, 40},
-            Color::RGB(0x9AA3AF));
+    Picture(
+        speed->transform(), "SpeedCap", "hud.dial.cap", [] { return art::DialCap(40); }, ui::kCenter, {},
+        {40, 40}, Color::RGB(0x9AA3AF));
     auto* meter = speed->gameObject()->AddComponent<Speedometer>();
     meter->labelParent = labels->transform();
     meter->labelRadius = speedSize * 0.3f;
@@ -286,8 +297,9 @@ void BuildControls(Transform* game, LevelHud* hud) {
     Ref<GetCarController> bridge = hud->bridge;
     Ref<LevelHud> self = hud;
 
-    Button* brake = PictureButton(game, "ButtonBrake", "hud.pedal.brake", [] { return art::BrakePedal(250, 250); },
-                                  ui::kBottomLeft, {50, 40}, {250, 250}, Color::RGB(0x3A404C));
+    Button* brake = PictureButton(
+        game, "ButtonBrake", "hud.pedal.brake", [] { return art::BrakePedal(250, 250); }, ui::kBottomLeft,
+        {50, 40}, {250, 250}, Color::RGB(0x3A404C));
     brake->onPointerDown.AddListener([bridge] {
         if (bridge) bridge->Reverse();
     });
@@ -297,8 +309,9 @@ void BuildControls(Transform* game, LevelHud* hud) {
         bridge->Neutral();
     });
 
-    Button* gas = PictureButton(game, "ButtonGas", "hud.pedal.gas", [] { return art::GasPedal(220, 330); },
-                                ui::kBottomRight, {-50, 40}, {220, 330}, Color::RGB(0x3A404C));
+    Button* gas = PictureButton(
+        game, "ButtonGas", "hud.pedal.gas", [] { return art::GasPedal(220, 330); }, ui::kBottomRight,
+        {-50, 40}, {220, 330}, Color::RGB(0x3A404C));
     gas->onPointerDown.AddListener([bridge] {
         if (bridge) bridge->Drive();
     });
@@ -341,8 +354,8 @@ void BuildGameUI(Transform* canvas, LevelHud* hud) {
     BuildControls(game->transform(), hud);
 
     // A golden rim round the screen while god mode lasts.
-    Image* glow = ui::MakeImage(game->transform(), "GodGlow", Color(1.0f, 0.8f, 0.2f, 0.0f), ui::kCenter, {}, {1940, 1100},
-                                0);
+    Image* glow = ui::MakeImage(game->transform(), "GodGlow", Color(1.0f, 0.8f, 0.2f, 0.0f), ui::kCenter, {},
+                                {1940, 1100}, 0);
     glow->raycastTarget = false;
     glow->gameObject()->SetActive(false);
     glow->transform()->SetSiblingIndex(0);
@@ -362,8 +375,8 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
     RectTransform* pauseUI = ui::MakeStretched(canvas, "PauseUI");
     RectTransform* panel = ui::MakeStretched(pauseUI->transform(), "PausePanel");
     panel->gameObject()->AddComponent<CanvasGroup>();
-    Transform* window = Window(panel->transform(), "Pause", "PAUSED", "PAUZĂ", {780, 760}, Color::RGB(0x3E4A66),
-                               Color::RGB(0x232A3B));
+    Transform* window = Window(panel->transform(), "Pause", "PAUSED", "PAUZĂ", {780, 760},
+                               Color::RGB(0x3E4A66), Color::RGB(0x232A3B));
     Ref<LevelHud> self = hud;
     WideButton(window, "ButtonResume", "RESUME", "CONTINUĂ", look::kGreen, art::Symbol::Play, {0, -170},
                {560, 110})
@@ -401,8 +414,10 @@ void BuildPauseUI(Transform* canvas, LevelHud* hud) {
         keys->resizeTextMaxSize = 26;
         Tr(keys, kPauseKeysRomanian[line]);
     }
-    if (auto* t = volume->transform()->Find("ButtonVolumeLabel")) hud->volumeLabel = t->gameObject()->GetComponent<Text>();
-    if (auto* t = music->transform()->Find("ButtonMusicLabel")) hud->musicLabel = t->gameObject()->GetComponent<Text>();
+    if (auto* t = volume->transform()->Find("ButtonVolumeLabel"))
+        hud->volumeLabel = t->gameObject()->GetComponent<Text>();
+    if (auto* t = music->transform()->Find("ButtonMusicLabel"))
+        hud->musicLabel = t->gameObject()->GetComponent<Text>();
     panel->gameObject()->SetActive(false);
 
     Animator* anim = AnimatorOn(pauseUI->gameObject());
@@ -417,8 +432,8 @@ Text* StatRow(Transform* window, const std::string& name, const std::string& cap
     if (icon)
         Picture(row->transform(), name + "Icon", "hud.death." + name, icon, ui::kLeft, {18, 0}, {60, 60},
                 iconFallback);
-    Tr(Label(row->transform(), name + "Caption", caption, 34, Color::RGB(0xC9D3E3), TextAnchor::MiddleLeft, ui::kLeft,
-             {96, 0}, {260, 70}),
+    Tr(Label(row->transform(), name + "Caption", caption, 34, Color::RGB(0xC9D3E3), TextAnchor::MiddleLeft,
+             ui::kLeft, {96, 0}, {260, 70}),
        romanian);
     return Label(row->transform(), name, "", 48, look::kWhite, TextAnchor::MiddleRight, ui::kRight, {-26, 0},
                  {300, 70});

@@ -37,7 +37,8 @@ void RegisterScenes() {
     SceneManager::Register(-3, "testground", [] { BuildTestGround(); });
     // Levels 1..NUMBEROFLEVELS are scenes 2 onwards.
     for (int level = 1; level <= VariablesNamespace::NUMBEROFLEVELS; ++level)
-        SceneManager::Register(level + 1, "Level" + std::to_string(level), [level] { BuildLevelScene(level); });
+        SceneManager::Register(level + 1, "Level" + std::to_string(level),
+                               [level] { BuildLevelScene(level); });
 }
 
 void RegisterScriptCommands(ScriptRunner& runner) {

@@ -15,8 +15,8 @@ struct Play {
 };
 
 struct LaunchOptions {
-    std::string scene;          // a scene by name, or empty for scene 0
-    std::optional<Play> play;   // dev: straight into a level
+    std::string scene;         // a scene by name, or empty for scene 0
+    std::optional<Play> play;  // dev: straight into a level
     std::string lang;
     std::string backend;
     std::string link;

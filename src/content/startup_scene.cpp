@@ -30,7 +30,8 @@ namespace rov::content {
 namespace {
 
 // A rolling ridge across the picture: base height plus two sine waves, closed at the bottom.
-std::vector<Vector2> Ridge(int w, int h, float base, float amp1, float len1, float amp2, float len2, float phase) {
+std::vector<Vector2> Ridge(int w, int h, float base, float amp1, float len1, float amp2, float len2,
+                           float phase) {
     std::vector<Vector2> pts;
     for (int x = -8; x <= w + 8; x += 8) {
         float fx = float(x);
@@ -46,7 +47,8 @@ std::vector<Vector2> Ridge(int w, int h, float base, float amp1, float len1, flo
 Bitmap TitlePicture() {
     const int w = 960, h = 540;
     Bitmap img = art::LinearGradient(w, h, look::kSkyTop, look::kSkyBottom);
-    art::FillCircle(img, {760, 120}, 90, Paint::Radial({760, 120}, 160, Color(1, 0.96f, 0.75f, 0.55f), Color(1, 1, 1, 0)));
+    art::FillCircle(img, {760, 120}, 90,
+                    Paint::Radial({760, 120}, 160, Color(1, 0.96f, 0.75f, 0.55f), Color(1, 1, 1, 0)));
     art::FillCircle(img, {760, 120}, 54, Color::RGB(0xFFF3B8));
     for (Vector2 c : {Vector2{170, 110}, Vector2{430, 70}, Vector2{620, 170}}) {
         art::FillEllipse(img, c, {70, 22}, Color(1, 1, 1, 0.85f));
@@ -57,7 +59,8 @@ Bitmap TitlePicture() {
     art::FillPolygon(img, Ridge(w, h, 350, 34, 95, 10, 31, 2.1f),
                      Paint::Linear({0, 300}, {0, 540}, Color::RGB(0x7CCB5A), Color::RGB(0x3F8F3A)));
     auto front = Ridge(w, h, 430, 30, 120, 8, 40, 4.0f);
-    art::FillPolygon(img, front, Paint::Linear({0, 390}, {0, 540}, Color::RGB(0x5DB848), Color::RGB(0x2E6B2C)));
+    art::FillPolygon(img, front,
+                     Paint::Linear({0, 390}, {0, 540}, Color::RGB(0x5DB848), Color::RGB(0x2E6B2C)));
     // The road follows the front ridge a little below its crest.
     std::vector<Vector2> road;
     for (size_t i = 0; i + 2 < front.size(); ++i) road.push_back(front[i] + Vector2{0, 14});
@@ -100,7 +103,8 @@ RectTransform* BuildTitleCard(Transform* parent, const std::string& name) {
              {1400, 230}, look::kLogoEdge, {6, -9});
     Text* tagline = Shadowed(root->transform(), name + "Tagline", "UPHILL. DOWNHILL. ALL THE WAY.", 40,
                              Color::white(), ui::kTop, {0, -360}, {1400, 60}, look::kTaglineShadow, {2, -3});
-    tagline->gameObject()->AddComponent<TranslatableText>("UPHILL. DOWNHILL. ALL THE WAY.", "LA DEAL. LA VALE. TOT DRUMUL.");
+    tagline->gameObject()->AddComponent<TranslatableText>("UPHILL. DOWNHILL. ALL THE WAY.",
+                                                          "LA DEAL. LA VALE. TOT DRUMUL.");
     return root;
 }
 
@@ -193,10 +197,14 @@ float StartupSequence::Progress() {
 std::string StartupSequence::HintText(const std::string& language, int step) {
     const bool ro = language == "Romanian";
     switch (step) {
-        case 0: return ro ? "Se pornește..." : "Starting...";
-        case 1: return ro ? "Conectare la cont..." : "Signing in...";
-        case 2: return ro ? "Se încarcă garajul..." : "Loading your garage...";
-        default: return ro ? "Gata!" : "Ready!";
+        case 0:
+            return ro ? "Se pornește..." : "Starting...";
+        case 1:
+            return ro ? "Conectare la cont..." : "Signing in...";
+        case 2:
+            return ro ? "Se încarcă garajul..." : "Loading your garage...";
+        default:
+            return ro ? "Gata!" : "Ready!";
     }
 }
 
@@ -223,7 +231,8 @@ void StartupSequence::Update() {
     const ConnectionManager* cm = ConnectionManager::instance.get();
     const float target = Progress();
     shown_ += (target - shown_) * std::min(1.0f, Time::unscaledDeltaTime * 6.0f);
-    if (progressFill) progressFill->sizeDelta.x = std::max(26.0f, progressWidth * std::clamp(shown_, 0.0f, 1.0f));
+    if (progressFill)
+        progressFill->sizeDelta.x = std::max(26.0f, progressWidth * std::clamp(shown_, 0.0f, 1.0f));
     if (Text* t = hint.get()) {
         int step = 0;
         if (cm && cm->stage >= ConnectionManager::Stage::CloudApp) step = 1;
@@ -234,7 +243,8 @@ void StartupSequence::Update() {
     }
     // The profile picks its language on its first frame, after the title was made.
     if (!taglineText) {
-        if (GameObject* go = GameObject::Find("TitleTagline")) taglineText = go->GetComponent<TranslatableText>();
+        if (GameObject* go = GameObject::Find("TitleTagline"))
+            taglineText = go->GetComponent<TranslatableText>();
     }
     if (TranslatableText* t = taglineText.get()) t->SetText();
     if (Text* s = status.get()) {

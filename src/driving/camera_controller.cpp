@@ -41,9 +41,9 @@ void CameraController::ZoomInOut() {
 void CameraController::UpdateLead(float dt) {
     const CarController* car = CarController::instance.get();
     if (!car) return;
-    const float k = car->MAXSPEED > 0.0f
-                        ? Mathf::Clamp(car->motorSpeedMax / car->MAXSPEED * maxXOffset, minXOffset, maxXOffset)
-                        : 0.0f;
+    const float k = car->MAXSPEED > 0.0f ? Mathf::Clamp(car->motorSpeedMax / car->MAXSPEED * maxXOffset,
+                                                        minXOffset, maxXOffset)
+                                         : 0.0f;
     if (car->shouldDrive) {
         offset.x = std::min(offset.x + dt * smoothSpeed * k, maxXOffset);
     } else if (car->shouldReverse) {
@@ -134,7 +134,9 @@ void BackgroundParallax::Awake() {
     if (!rectTransform) rectTransform = GetComponent<RectTransform>();
 }
 
-void BackgroundParallax::Start() { StartCoroutine(FindTarget()); }
+void BackgroundParallax::Start() {
+    StartCoroutine(FindTarget());
+}
 
 Routine BackgroundParallax::FindTarget() {
     for (;;) {

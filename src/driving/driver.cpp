@@ -17,7 +17,9 @@
 
 namespace rov {
 
-void Driver::Awake() { instance = this; }
+void Driver::Awake() {
+    instance = this;
+}
 
 void Driver::OnDestroy() {
     if (instance.get() == this) instance = nullptr;

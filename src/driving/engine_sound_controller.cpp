@@ -27,10 +27,14 @@ void EngineSoundController::StopEngine() {
 
 float EngineSoundController::TargetPitch(int type) const {
     switch (type) {
-        case Reverse: return reversePitch;
-        case Idle: return neturalPitch;
-        case DrivePowered: return drivePitch + 0.3f;
-        default: return drivePitch;
+        case Reverse:
+            return reversePitch;
+        case Idle:
+            return neturalPitch;
+        case DrivePowered:
+            return drivePitch + 0.3f;
+        default:
+            return drivePitch;
     }
 }
 

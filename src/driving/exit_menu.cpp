@@ -14,7 +14,9 @@ void ExitMenu::ResumeGame() {
     if (animator) animator->Play("Sleep");
 }
 
-void ExitMenu::ExitGame() { Application::Quit(); }
+void ExitMenu::ExitGame() {
+    Application::Quit();
+}
 
 void OverlayBoss::Start() {
     GameManager* gm = GameManager::instance.get();

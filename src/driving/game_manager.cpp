@@ -41,7 +41,9 @@ void GameManager::OnEnable() {
     StartCoroutine(FindBanWindow());
 }
 
-int GameManager::TodayDayOfYear() { return dayOfYearSource ? dayOfYearSource() : luck::LocalDayOfYear(); }
+int GameManager::TodayDayOfYear() {
+    return dayOfYearSource ? dayOfYearSource() : luck::LocalDayOfYear();
+}
 
 void GameManager::DrawLuck(int dayOfYear) {
     drewLuck_ = true;
@@ -87,7 +89,9 @@ void GameManager::OnApplicationQuit() {
     if (NewPlayer::instance && hidOverlay) SaveSystem::Save();
 }
 
-void GameManager::StartCounting(float seconds) { StartCoroutine(HideOverlay(seconds)); }
+void GameManager::StartCounting(float seconds) {
+    StartCoroutine(HideOverlay(seconds));
+}
 
 void GameManager::HideObject(const std::string& name) {
     if (GameObject* go = GameObject::Find(name)) go->SetActive(false);
@@ -103,7 +107,9 @@ Routine GameManager::HideOverlay(float seconds) {
     hidOverlay = true;
 }
 
-void GameManager::UseBanInfo() { StartCoroutine(FindBanWindow()); }
+void GameManager::UseBanInfo() {
+    StartCoroutine(FindBanWindow());
+}
 
 Routine GameManager::FindBanWindow() {
     for (;;) {

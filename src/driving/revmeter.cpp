@@ -34,7 +34,9 @@ void Revmeter::HandlePlayerInput() {
     accel = car && (car->shouldDrive || car->shouldReverse) ? accelMax : 0.0f;
 }
 
-void Revmeter::Update() { Step(Time::deltaTime); }
+void Revmeter::Update() {
+    Step(Time::deltaTime);
+}
 
 void Revmeter::Step(float dt) {
     if (!Driver::instance || accelDelta == 0.0f) return;
@@ -56,7 +58,9 @@ void Speedometer::Awake() {
     if (!needleTransform) needleTransform = transform()->Find("needleSpeed");
 }
 
-void Speedometer::Start() { StartCoroutine(SetSpeedCreateLabels()); }
+void Speedometer::Start() {
+    StartCoroutine(SetSpeedCreateLabels());
+}
 
 Routine Speedometer::SetSpeedCreateLabels() {
     while (!CarController::instance) co_await NextFrame{};

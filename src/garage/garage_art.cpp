@@ -69,9 +69,9 @@ const CarShape& ShapeAt(int index);
 
 // The drawing of a catalogued vehicle's look; tile order for looks it does not know.
 const CarShape& Shape(int tile) {
-    static const std::pair<const char*, int> looks[] = {{"trekker", 0},  {"buggy", 1},   {"pickup", 2},
-                                                        {"rally", 3}, {"monster", 4}, {"racer", 5},
-                                                        {"bolt", 5},  {"volt", 6},    {"truck", 7}};
+    static const std::pair<const char*, int> looks[] = {{"trekker", 0}, {"buggy", 1},   {"pickup", 2},
+                                                        {"rally", 3},   {"monster", 4}, {"racer", 5},
+                                                        {"bolt", 5},    {"volt", 6},    {"truck", 7}};
     if (const VehicleSpec* spec = VehicleCatalog::Get().ByTile(tile))
         for (auto [look, index] : looks)
             if (spec->look == look) return ShapeAt(index + 1);

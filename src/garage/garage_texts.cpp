@@ -88,7 +88,8 @@ const std::string& GarageString(GarageText id) {
 
 void TranslateLabel(Text* label, GarageText id) {
     if (!label) return;
-    label->gameObject()->AddComponent<TranslatableText>(GarageString(id, "English"), GarageString(id, "Romanian"));
+    label->gameObject()->AddComponent<TranslatableText>(GarageString(id, "English"),
+                                                        GarageString(id, "Romanian"));
 }
 
 }  // namespace rov

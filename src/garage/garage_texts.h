@@ -4,7 +4,6 @@
 // same in both languages.
 #include <string>
 
-
 namespace rov {
 
 class Text;

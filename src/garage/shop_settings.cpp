@@ -39,7 +39,11 @@ ShopSettings ShopSettings::Defaults() {
     ShopSettings s;
     s.coinPacks = {{{50, 10000}, {100, 25000}, {250, 75000}, {500, 175000}, {1000, 400000}, {2500, 1200000}}};
     s.godWindowGems = 180;
-    s.gemPacks = {{{"gem50", 300}, {"gem150", 930}, {"gem450", 2800}, {"gem1000", 6250}, {"gem3000", 18750},
+    s.gemPacks = {{{"gem50", 300},
+                   {"gem150", 930},
+                   {"gem450", 2800},
+                   {"gem1000", 6250},
+                   {"gem3000", 18750},
                    {"gem8000", 50000}}};
     return s;
 }
@@ -101,8 +105,12 @@ bool ShopSettings::Parse(const std::string& path, const std::string& text, ShopS
     return true;
 }
 
-bool ShopSettings::Load(const std::string& path) { return File().Load(path); }
+bool ShopSettings::Load(const std::string& path) {
+    return File().Load(path);
+}
 
-const ShopSettings& ShopSettings::Get() { return File().Get(); }
+const ShopSettings& ShopSettings::Get() {
+    return File().Get();
+}
 
 }  // namespace rov

@@ -43,8 +43,8 @@ bool HttpAddress(const std::string& url) {
 
 bool PackageShapeOk(const std::string& name) {
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -115,8 +115,12 @@ bool OnlineSettings::Parse(const std::string& path, const std::string& text, Onl
     return true;
 }
 
-bool OnlineSettings::Load(const std::string& path) { return File().Load(path); }
+bool OnlineSettings::Load(const std::string& path) {
+    return File().Load(path);
+}
 
-const OnlineSettings& OnlineSettings::Get() { return File().Get(); }
+const OnlineSettings& OnlineSettings::Get() {
+    return File().Get();
+}
 
 }  // namespace rov

@@ -6,8 +6,12 @@
 
 namespace rov {
 
-bool AudioManager::EffectsOn() { return Prefs::GetInt(kVolumeKey, 0) != kOff; }
-bool AudioManager::MusicOn() { return Prefs::GetInt(kMusicKey, 0) != kOff; }
+bool AudioManager::EffectsOn() {
+    return Prefs::GetInt(kVolumeKey, 0) != kOff;
+}
+bool AudioManager::MusicOn() {
+    return Prefs::GetInt(kMusicKey, 0) != kOff;
+}
 
 void AudioManager::Awake() {
     if (!destroyable) {

@@ -232,7 +232,6 @@ void NewPlayer::ResetForCheating() {
     }
 }
 
-
 // ---- start-up load ----
 
 namespace {
@@ -255,10 +254,12 @@ Routine NewPlayer::DownloadCloudCatalogue(bool codes) {
     };
     // A copy written by another version may list more items than we have; those are not ours
     // to fetch.
-    const int vehicles = std::min<int>(auxCloud ? auxCloud->vehicle.Length() : 0, VariablesNamespace::NUMBEROFVEHICLES);
+    const int vehicles =
+        std::min<int>(auxCloud ? auxCloud->vehicle.Length() : 0, VariablesNamespace::NUMBEROFVEHICLES);
     const int characters =
         std::min<int>(auxCloud ? auxCloud->character.Length() : 0, VariablesNamespace::NUMBEROFCHARACTERS);
-    const int levels = std::min<int>(auxCloud ? auxCloud->level.Length() : 0, VariablesNamespace::NUMBEROFLEVELS);
+    const int levels =
+        std::min<int>(auxCloud ? auxCloud->level.Length() : 0, VariablesNamespace::NUMBEROFLEVELS);
     for (i = 0; i < vehicles; ++i) {
         show("E5");
         SaveSystemCloud::vehicleComplete.store(false, std::memory_order_relaxed);
@@ -349,9 +350,12 @@ Routine NewPlayer::LoadNewPlayerData() {
         SaveSystem::loadedFromCloud = false;
         // Signed in, but the account's profile could not be fetched (as opposed to: it has none).
         // Play on with a new profile, but never upload it over the account's real one.
-        if (SaveSystemCloud::CloudUsable() && !SaveSystemCloud::newPlayerDownloaded.load(std::memory_order_acquire) &&
+        if (SaveSystemCloud::CloudUsable() &&
+            !SaveSystemCloud::newPlayerDownloaded.load(std::memory_order_acquire) &&
             !SaveSystemCloud::newPlayerMissing.load(std::memory_order_acquire)) {
-            Log::Warning("profile load: the cloud profile could not be fetched; cloud copies stay untouched this session");
+            Log::Warning(
+                "profile load: the cloud profile could not be fetched; cloud copies stay untouched this "
+                "session");
             SaveSystemCloud::SuspendUploads();
         }
         SetValuesDefault();

@@ -73,8 +73,12 @@ CloudAccount SaveSystemCloud::Account() {
     return source ? source() : CloudAccount{};
 }
 
-void SaveSystemCloud::SuspendUploads() { gUploadsSuspended.store(true); }
-bool SaveSystemCloud::UploadsSuspended() { return gUploadsSuspended.load(); }
+void SaveSystemCloud::SuspendUploads() {
+    gUploadsSuspended.store(true);
+}
+bool SaveSystemCloud::UploadsSuspended() {
+    return gUploadsSuspended.load();
+}
 
 bool SaveSystemCloud::CloudUsable() {
     CloudAccount a = Account();
@@ -131,11 +135,12 @@ void SaveSystemCloud::CloudDownloadNewPlayer() {
         newPlayerComplete.store(true, std::memory_order_release);
         return;
     }
-    Download(NewPlayerLocation(Account().cloudUserID), SaveSystem::NewPlayerPath(true), [](bool ok, bool missing) {
-        newPlayerMissing.store(missing, std::memory_order_release);
-        newPlayerDownloaded.store(ok, std::memory_order_release);
-        newPlayerComplete.store(true, std::memory_order_release);
-    });
+    Download(NewPlayerLocation(Account().cloudUserID), SaveSystem::NewPlayerPath(true),
+             [](bool ok, bool missing) {
+                 newPlayerMissing.store(missing, std::memory_order_release);
+                 newPlayerDownloaded.store(ok, std::memory_order_release);
+                 newPlayerComplete.store(true, std::memory_order_release);
+             });
 }
 
 void SaveSystemCloud::CloudDownloadVehicle(int id) {

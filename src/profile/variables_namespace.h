@@ -34,4 +34,4 @@ constexpr bool IsVehicleID(int vehicleID) {
 constexpr bool IsCharacterID(int characterID) {
     return characterID >= 1 && characterID <= VariablesNamespace::NUMBEROFCHARACTERS;
 }
-}
+}  // namespace rov

@@ -91,8 +91,8 @@ TerrainDisplayer* BuildLevelTrack(int levelID, const CarrierCatalog& carriers, T
     return BuildLevelTrack(LevelDefinition::Load(levelID, carriers.isScenery), carriers, parent, origin);
 }
 
-TerrainDisplayer* BuildLevelTrack(const LevelDefinition& level, const CarrierCatalog& carriers, Transform* parent,
-                                  Vector3 origin) {
+TerrainDisplayer* BuildLevelTrack(const LevelDefinition& level, const CarrierCatalog& carriers,
+                                  Transform* parent, Vector3 origin) {
     Settings s;
     level.terrain.ApplyTo(s);
     // The displayer gets rules of its own, so one definition can build the track again.

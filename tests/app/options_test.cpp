@@ -5,8 +5,9 @@
 using namespace rov::app;
 
 TEST(OptionsTest, GoodCommandLines) {
-    auto r = ParseOptions({"--headless", "--dev", "--play", "2:7:3", "--seconds", "12.5", "--screenshot", "a.png",
-                           "--size", "800x600", "--seed", "9", "--lang", "Romanian", "--data-dir", "/tmp/x"});
+    auto r =
+        ParseOptions({"--headless", "--dev", "--play", "2:7:3", "--seconds", "12.5", "--screenshot", "a.png",
+                      "--size", "800x600", "--seed", "9", "--lang", "Romanian", "--data-dir", "/tmp/x"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     ASSERT_TRUE(r.options.play);

@@ -23,8 +23,8 @@
 #include "profile/level.h"
 #include "profile/new_player.h"
 #include "profile/selector_manager.h"
-#include "support/game_world.h"
 #include "profile/vehicle.h"
+#include "support/game_world.h"
 
 namespace rov::testing {
 

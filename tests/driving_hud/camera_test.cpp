@@ -221,7 +221,7 @@ TEST_F(FollowerTest, TheBigFallEndsTheRunOnceWithTheAchievementWhenSignedIn) {
         Frames(3);
 
         car->transform()->localPosition = {-24.9f, -30};  // not yet: 24.9 behind
-        follower->limit = 1000.0f;  // keep the edge where it is
+        follower->limit = 1000.0f;                        // keep the edge where it is
         for (int i = 0; i < 40; ++i) engine->Tick(1.0 / 60.0);
         EXPECT_FALSE(car->hasDied) << c.what;
 

@@ -41,7 +41,10 @@ TEST_F(DriverTest, ThrottleResponseGrowsWithLevelUpToTheCeiling) {
         uint16_t level;
         float want;
     };
-    const Case cases[] = {{600, 1000, 1, 650}, {600, 1000, 3, 750}, {600, 1000, 8, 1000}, {600, 1000, 9, 1000},
+    const Case cases[] = {{600, 1000, 1, 650},
+                          {600, 1000, 3, 750},
+                          {600, 1000, 8, 1000},
+                          {600, 1000, 9, 1000},
                           {760, 1400, 2, 860}};
     for (const Case& c : cases) {
         Driver* d = MakeDriver(c.base, c.max, c.level, 0);

@@ -137,7 +137,8 @@ TEST_F(BackKeyTest, WhilePausedOrDeadOnlySaves) {
         EXPECT_EQ(car->isPaused, c.paused) << c.what;
         EXPECT_TRUE(pauseUI->currentState().empty()) << c.what;
         EXPECT_TRUE(gameUI->currentState().empty()) << c.what;
-        EXPECT_FLOAT_EQ(LevelRecord(1)->kmMaxVehicle[0], sums) << c.what << ": no pause, so no level statistics";
+        EXPECT_FLOAT_EQ(LevelRecord(1)->kmMaxVehicle[0], sums)
+            << c.what << ": no pause, so no level statistics";
         EXPECT_TRUE(Saved()) << c.what;
         for (const char* n : {"Car", "HUD", "PauseUI", "GameUI"}) DestroyImmediate(GameObject::Find(n));
     }

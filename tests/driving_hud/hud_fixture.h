@@ -3,8 +3,8 @@
 // reaches: the profile, the selection and a game manager holding 8 vehicle, 5 character and 5 level
 // objects. The car is a CarController switched off, so it never runs its own set-up or steps and a
 // test sets exactly the fields it means.
-#include "support/data_dir.h"
 #include <gtest/gtest.h>
+#include "support/data_dir.h"
 
 #include <filesystem>
 #include <memory>
@@ -93,7 +93,9 @@ class HudTest : public ::testing::Test {
         return car;
     }
 
-    Level* LevelRecord(int levelID) { return gm->Levels[static_cast<size_t>(levelID - 1)]->GetComponent<Level>(); }
+    Level* LevelRecord(int levelID) {
+        return gm->Levels[static_cast<size_t>(levelID - 1)]->GetComponent<Level>();
+    }
     Character* CharacterRecord(int id) {
         return gm->CharacterObjs[static_cast<size_t>(id - 1)]->GetComponent<Character>();
     }

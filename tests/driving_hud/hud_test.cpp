@@ -54,16 +54,35 @@ class LevelHudTest : public HudTest {
 
 TEST_F(LevelHudTest, EveryNamedObjectIsThereAndFindableWhenTheCarSetsUp) {
     // The car and the gauges look these up by name among active objects at set-up.
-    for (const char* name : {"GameUI", "PauseUI", "DeathUI", "DistanceTraveled", "AirTimeValue", "FuelImageSlider",
-                             "FuelImageSliderParent", "GodModeUI", "CoinsGemsContainer", "FlipValue", "needleRev",
-                             "needleSpeed", "ButtonGas", "ButtonBrake", "ButtonBoost", "ButtonGodMode", "ButtonPause",
-                             "CoinTextMain", "GemTextMain", "GodTextMain", "BoostTextMain"})
+    for (const char* name : {"GameUI",
+                             "PauseUI",
+                             "DeathUI",
+                             "DistanceTraveled",
+                             "AirTimeValue",
+                             "FuelImageSlider",
+                             "FuelImageSliderParent",
+                             "GodModeUI",
+                             "CoinsGemsContainer",
+                             "FlipValue",
+                             "needleRev",
+                             "needleSpeed",
+                             "ButtonGas",
+                             "ButtonBrake",
+                             "ButtonBoost",
+                             "ButtonGodMode",
+                             "ButtonPause",
+                             "CoinTextMain",
+                             "GemTextMain",
+                             "GodTextMain",
+                             "BoostTextMain"})
         EXPECT_TRUE(GameObject::Find(name)) << name;
     EXPECT_TRUE(GameObject::Find("DistanceTraveled")->GetComponent<Text>());
     EXPECT_TRUE(GameObject::Find("AirTimeValue")->GetComponent<Text>());
     EXPECT_EQ(GameObject::Find("FuelImageSlider")->GetComponent<Image>()->type, Image::Type::Filled);
-    EXPECT_TRUE(GameObject::Find("FlipValue")->GetComponent<Text>() && GameObject::Find("FlipValue")->GetComponent<Animator>());
-    for (const char* name : {"GodModeUI", "GameUI", "FuelImageSliderParent", "CoinsGemsContainer", "PauseUI", "DeathUI"})
+    EXPECT_TRUE(GameObject::Find("FlipValue")->GetComponent<Text>() &&
+                GameObject::Find("FlipValue")->GetComponent<Animator>());
+    for (const char* name :
+         {"GodModeUI", "GameUI", "FuelImageSliderParent", "CoinsGemsContainer", "PauseUI", "DeathUI"})
         EXPECT_TRUE(GameObject::Find(name)->GetComponent<Animator>()) << name;
     EXPECT_EQ(GameObject::FindWithTag("OPTIONS"), GameObject::Find("ButtonPause"));
     EXPECT_TRUE(Revmeter::instance);
@@ -90,7 +109,8 @@ TEST_F(LevelHudTest, PedalsPressAndReleaseLikeAFoot) {
         const char* pedal;
         bool CarController::*flag;
     };
-    const Case cases[] = {{"ButtonGas", &CarController::shouldDrive}, {"ButtonBrake", &CarController::shouldReverse}};
+    const Case cases[] = {{"ButtonGas", &CarController::shouldDrive},
+                          {"ButtonBrake", &CarController::shouldReverse}};
     for (const Case& c : cases) {
         car->shouldStop = false;
         Press(c.pedal);
@@ -221,11 +241,14 @@ TEST(CharacterFile, BadFilesAreRefusedNamingTheFieldAndTheBuiltInSetIsUsed) {
          "characters[0].baseAcceleration"},
         {"a ceiling under the base", with("\"maxAcceleration\": 1000", "\"maxAcceleration\": 500"),
          "characters[0].maxAcceleration"},
-        {"a name that is a number", with("\"nickname\": \"Vlad\"", "\"nickname\": 7"), "characters[1].nickname"},
+        {"a name that is a number", with("\"nickname\": \"Vlad\"", "\"nickname\": 7"),
+         "characters[1].nickname"},
         {"an empty name", with("\"nickname\": \"Vlad\"", "\"nickname\": \"\""), "characters[1].nickname"},
         {"a bad colour", with("\"skin\": \"#F2C9A0\"", "\"skin\": \"pink\""), "characters[0].look.skin"},
-        {"an unknown hat", with("\"headwear\": \"cap\"", "\"headwear\": \"crown\""), "characters[0].look.headwear"},
-        {"a misspelt field", with("\"nickname\": \"Nora\"", "\"nickName\": \"Nora\""), "characters[0].nickName"},
+        {"an unknown hat", with("\"headwear\": \"cap\"", "\"headwear\": \"crown\""),
+         "characters[0].look.headwear"},
+        {"a misspelt field", with("\"nickname\": \"Nora\"", "\"nickName\": \"Nora\""),
+         "characters[0].nickName"},
     };
     for (const Case& c : cases) {
         CharacterCatalog out;
@@ -323,7 +346,8 @@ TEST_F(HudTest, ALevelsPresentationFindsTheCarOnceItArrives) {
     CarController* car = MakeCar({4, 1});
     Frames(3);
     EXPECT_EQ(p.camera->target.get(), car->transform());
-    auto* layer = p.background->transform()->Find("BackgroundNear")->gameObject()->GetComponent<BackgroundParallax>();
+    auto* layer =
+        p.background->transform()->Find("BackgroundNear")->gameObject()->GetComponent<BackgroundParallax>();
     EXPECT_TRUE(layer->cameraReady);
 }
 

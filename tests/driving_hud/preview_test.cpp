@@ -36,7 +36,8 @@ TEST_F(HudTest, PresentationDrawsBackgroundHudAndDriver) {
         GameObject::Find("FuelImageSlider")->GetComponent<Image>()->fillAmount = 0.62f;
         Revmeter::instance->needleTransform->SetRotation(130.0f);
         Frames(1);
-        const auto path = std::filesystem::path(ROVANTA_BINARY_DIR) / ("driving_hud_preview" + std::to_string(level) + ".png");
+        const auto path = std::filesystem::path(ROVANTA_BINARY_DIR) /
+                          ("driving_hud_preview" + std::to_string(level) + ".png");
         ASSERT_TRUE(renderer->SaveScreenshot(path.string()));
         Bitmap frame = renderer->ReadPixels();
         // The sky at the top, the dark dial face near the bottom, the driver's shirt in the middle.

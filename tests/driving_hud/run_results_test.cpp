@@ -199,7 +199,8 @@ TEST_F(ScoreRowsTest, RowsAreWrittenOnlyWithACloudUser) {
             EXPECT_EQ(db->Calls().Size(), 0u) << c.what << ": not even a reconnect";
         } else {
             std::vector<std::string> paths;
-            for (auto& call : db->Calls().Of("SetValue")) paths.push_back(call.args["path"].get<std::string>());
+            for (auto& call : db->Calls().Of("SetValue"))
+                paths.push_back(call.args["path"].get<std::string>());
             const std::vector<std::string> want = {"users/AllTimeScores/U9", "users/DecUMap3/U9",
                                                    "users/DecUScores/U9"};
             EXPECT_EQ(paths, want) << c.what;
@@ -221,7 +222,8 @@ TEST_F(ScoreRowsTest, RowsCarryTheNumbersAndTheDisplayName) {
     car->StartCoroutine(car->ScoresReportingSequence());
     Frames(4);
     conn.db->Worker().WaitIdle();
-    EXPECT_EQ(conn.db->Peek("users/DecUMap3/U9"), nlohmann::json({{"maxDistance", 812}, {"firebaseUsername", "Ann"}}));
+    EXPECT_EQ(conn.db->Peek("users/DecUMap3/U9"),
+              nlohmann::json({{"maxDistance", 812}, {"firebaseUsername", "Ann"}}));
     EXPECT_EQ(conn.db->Peek("users/AllTimeScores/U9")["currentCoins"], player->coins);
     EXPECT_EQ(conn.db->Peek("users/DecUScores/U9")["currentCoins"], player->dec2Coins);
     EXPECT_EQ(conn.db->Peek("users/DecUScores/U9")["firebaseUsername"], "Ann");

@@ -36,10 +36,8 @@ TEST_F(SoundTest, EachSwitchSilencesItsOwnKind) {
         bool effect, theme;
     };
     const Case cases[] = {
-        {"fresh install", -1, -1, true, true},
-        {"effects off", 1, 0, false, true},
-        {"music off", 0, 1, true, false},
-        {"both off", 1, 1, false, false},
+        {"fresh install", -1, -1, true, true},  {"effects off", 1, 0, false, true},
+        {"music off", 0, 1, true, false},       {"both off", 1, 1, false, false},
         {"switched back on", 2, 2, true, true},
     };
     for (const Case& c : cases) {

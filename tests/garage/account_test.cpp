@@ -137,7 +137,8 @@ TEST_F(AccountTest, LeaderboardButtonOpensTheWebPageWithTheUserIdWhenOneIsSet) {
 TEST_F(AccountTest, LeaderboardAddressThatIsNoWebPageIsNotOpened) {
     auto* button = GameObject::Create("ButtonLeaderboard")->AddComponent<GetConnectionManager>();
     SignIn(true, "player-42");
-    for (const char* site : {"file:///etc/passwd", "javascript:alert(1)", "https://a.example/x y", "", "yes"}) {
+    for (const char* site :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://a.example/x y", "", "yes"}) {
         connection->useSite = site;
         button->ShowLeaderboard();
         EXPECT_EQ(fakes.browser->Calls().Count("OpenUrl"), 0u) << site;

@@ -191,8 +191,9 @@ TEST(ShopSettingsFile, GemPacksNameTheirProductsAndAreOptional) {
         R"({"coinPacks":[{"gems":1,"coins":1},{"gems":1,"coins":1},{"gems":1,"coins":1},)"
         R"({"gems":1,"coins":1},{"gems":1,"coins":1},{"gems":1,"coins":1}],"godWindowGems":1)";
     auto withPacks = [&base](const std::string& last) {
-        return base + R"(,"gemPacks":[{"product":"a","gems":1},{"product":"b","gems":2},)"
-                      R"({"product":"c","gems":3},{"product":"d","gems":4},{"product":"e","gems":5},)" +
+        return base +
+               R"(,"gemPacks":[{"product":"a","gems":1},{"product":"b","gems":2},)"
+               R"({"product":"c","gems":3},{"product":"d","gems":4},{"product":"e","gems":5},)" +
                last + "]}";
     };
     struct Case {

@@ -20,7 +20,8 @@ class PurchasesTest : public MonetisationTest {
 
     void SetUp() override {
         MonetisationTest::SetUp();
-        for (const auto& pack : ShopSettings::Get().gemPacks) fakes.purchases->SetStoreProduct(pack.product, "1,00 \u20ac");
+        for (const auto& pack : ShopSettings::Get().gemPacks)
+            fakes.purchases->SetStoreProduct(pack.product, "1,00 \u20ac");
         fakes.purchases->SetStoreProduct("gem150", "2,99 \u20ac");
     }
     void TearDown() override {

@@ -183,7 +183,8 @@ TEST_F(ProfileLoadTest, AFailedProfileFetchOnAFreshInstallNeverUploadsOverTheAcc
         SaveSystem::Save(*player);
         fakes.Settle();
         const auto puts = StoreCalls("PutBytes");
-        const bool uploaded = std::count(puts.begin(), puts.end(), SaveSystemCloud::NewPlayerLocation(kUser)) > 0;
+        const bool uploaded =
+            std::count(puts.begin(), puts.end(), SaveSystemCloud::NewPlayerLocation(kUser)) > 0;
         EXPECT_EQ(uploaded, c.uploads);
         if (!c.uploads) {
             EXPECT_EQ(fakes.fileStore->Peek(SaveSystemCloud::NewPlayerLocation(kUser)), before);

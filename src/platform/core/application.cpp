@@ -22,7 +22,8 @@ std::atomic<bool> gQuit{false};
 std::function<void(const std::string&)> gOpenUrl;
 
 bool SafeUrl(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("mailto:", 0) != 0) return false;
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("mailto:", 0) != 0)
+        return false;
     for (unsigned char c : url)
         if (c < 0x21 || c == 0x7f) return false;
     return true;
@@ -31,7 +32,7 @@ bool SafeUrl(const std::string& url) {
 
 std::string Application::LanguageFromLocale(const std::string& locale) {
     static const std::map<std::string, std::string> names = {
-        {"ro", "Romanian"}, {"en", "English"}, {"fr", "French"}, {"de", "German"}, {"es", "Spanish"},
+        {"ro", "Romanian"}, {"en", "English"},    {"fr", "French"},    {"de", "German"},  {"es", "Spanish"},
         {"it", "Italian"},  {"pt", "Portuguese"}, {"hu", "Hungarian"}, {"ru", "Russian"}, {"pl", "Polish"},
     };
     std::string code = locale.substr(0, locale.find_first_of("_.@"));
@@ -109,9 +110,13 @@ std::string Application::AssetPath(const std::string& name) {
     return AssetsDir() + "/" + name;
 }
 
-void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { gOpenUrl = std::move(handler); }
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
+    gOpenUrl = std::move(handler);
+}
 
-bool Application::IsOpenableUrl(const std::string& url) { return SafeUrl(url); }
+bool Application::IsOpenableUrl(const std::string& url) {
+    return SafeUrl(url);
+}
 
 void Application::OpenURL(const std::string& url) {
     if (!SafeUrl(url)) {
@@ -130,9 +135,15 @@ void Application::OpenURL(const std::string& url) {
         Log::Warning("cannot open {}: xdg-open is not available", url);
 }
 
-void Application::Quit() { gQuit = true; }
-bool Application::quitRequested() { return gQuit; }
-void Application::ResetQuit() { gQuit = false; }
+void Application::Quit() {
+    gQuit = true;
+}
+bool Application::quitRequested() {
+    return gQuit;
+}
+void Application::ResetQuit() {
+    gQuit = false;
+}
 
 void Application::SetFocus(bool focused) {
     isFocused = focused;

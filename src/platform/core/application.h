@@ -7,7 +7,7 @@
 namespace rov {
 
 class Application {
-public:
+  public:
     static inline std::string persistentDataPath;
     static inline std::string version = ROVANTA_VERSION;
     // The game's identity, handed in by the game at start (the window title, store and link ids).

@@ -58,7 +58,9 @@ Engine& Engine::Current() {
     }
     return *gCurrent;
 }
-Engine* Engine::TryCurrent() { return gCurrent; }
+Engine* Engine::TryCurrent() {
+    return gCurrent;
+}
 
 void Engine::AddSystem(System* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
@@ -238,7 +240,8 @@ void Engine::DestroyComponent(Component* c, bool objectGoing) {
 
 void Engine::DestroyObjectTree(GameObject* go) {
     // Children first, as their parent still exists while they are torn down.
-    for (Transform* child : std::vector<Transform*>(go->transform()->children())) DestroyObjectTree(child->gameObject());
+    for (Transform* child : std::vector<Transform*>(go->transform()->children()))
+        DestroyObjectTree(child->gameObject());
     go->markedForDestroy_ = true;
     std::vector<Component*> comps;
     for (auto& c : go->components_) comps.push_back(c.get());
@@ -311,9 +314,11 @@ void Engine::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
     objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), nullptr), objectList_.end());
-    componentList_.erase(std::remove(componentList_.begin(), componentList_.end(), nullptr), componentList_.end());
+    componentList_.erase(std::remove(componentList_.begin(), componentList_.end(), nullptr),
+                         componentList_.end());
     phasesDirty_ = true;  // rebuilt before the next pass, never under one
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr),
+                        pendingStart_.end());
 }
 
 // ---- routines and delayed calls --------------------------------------------------------------
@@ -376,7 +381,8 @@ void Engine::RunRoutines() {
                     routines_.end());
 }
 
-void Engine::AddInvoke(Component* owner, std::function<void()> fn, float delay, float repeat, std::string name) {
+void Engine::AddInvoke(Component* owner, std::function<void()> fn, float delay, float repeat,
+                       std::string name) {
     auto e = std::make_unique<InvokeEntry>();
     e->owner = owner;
     e->ownerLife = owner->life();

@@ -18,7 +18,7 @@ class Object;
 
 // Engine-level subsystems (physics world, renderer, service dispatch) hook into the frame here.
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void OnFrameStart() {}
     virtual void OnFixedStep(float /*dt*/) {}
@@ -27,7 +27,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -86,7 +86,7 @@ public:
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
 
-private:
+  private:
     struct RoutineEntry;
     struct InvokeEntry;
     void RunPendingStarts();
@@ -112,7 +112,10 @@ private:
     std::vector<Component*> componentList_;
     std::vector<Component*> pendingStart_;
     std::vector<Object*> destroyQueue_;
-    struct DelayedDestroy { std::shared_ptr<struct ObjectLife> life; double at; };
+    struct DelayedDestroy {
+        std::shared_ptr<struct ObjectLife> life;
+        double at;
+    };
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;

@@ -111,7 +111,8 @@ std::optional<Bytes> Read(const std::string& path, size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     Bytes out(static_cast<size_t>(size));
-    if (size && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+    if (size && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)))
+        return std::nullopt;
     return out;
 }
 

@@ -17,8 +17,10 @@ enum class WriteStep { Open, Write, Sync, Close, Rename };
 // removes the temporary file and puts a reason in *error.
 // `mode` is the new file's permission bits (0600 for secrets): the temporary file is created with
 // them, so the content is never readable by others, not even for a moment.
-bool WriteAtomic(const std::string& path, const Bytes& data, std::string* error = nullptr, unsigned mode = 0644);
-bool WriteAtomic(const std::string& path, const std::string& text, std::string* error = nullptr, unsigned mode = 0644);
+bool WriteAtomic(const std::string& path, const Bytes& data, std::string* error = nullptr,
+                 unsigned mode = 0644);
+bool WriteAtomic(const std::string& path, const std::string& text, std::string* error = nullptr,
+                 unsigned mode = 0644);
 
 // Reads a whole file; none when it does not exist, cannot be read or exceeds maxBytes.
 std::optional<Bytes> Read(const std::string& path, size_t maxBytes = SIZE_MAX);

@@ -44,7 +44,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
-        localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                      ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     bool nowActive = owner_->activeInHierarchy();
     if (wasActive != nowActive) Engine::Current().OnActivationChanged(owner_, nowActive);
@@ -147,7 +148,9 @@ void Transform::SetPosition(Vector3 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
+float Transform::rotation() const {
+    return parent_ ? parent_->rotation() + localRotation : localRotation;
+}
 
 void Transform::SetRotation(float worldDegrees) {
     localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
@@ -161,9 +164,15 @@ Vector3 Transform::lossyScale() const {
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform* Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name; }
-const std::string& Component::tag() const { return owner_->tag; }
+Transform* Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name;
+}
+const std::string& Component::tag() const {
+    return owner_->tag;
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -171,26 +180,40 @@ void Component::SetEnabled(bool value) {
     if (owner_) Engine::Current().OnEnabledChanged(this, value);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     return Engine::Current().StartRoutine(this, std::move(routine));
 }
-void Component::StopCoroutine(RoutineHandle handle) { Engine::Current().StopRoutine(handle); }
-void Component::StopAllCoroutines() { Engine::Current().StopRoutinesOf(this); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    Engine::Current().StopRoutine(handle);
+}
+void Component::StopAllCoroutines() {
+    Engine::Current().StopRoutinesOf(this);
+}
 void Component::Invoke(std::function<void()> fn, float seconds, std::string name) {
     Engine::Current().AddInvoke(this, std::move(fn), seconds, -1.0f, std::move(name));
 }
 void Component::InvokeRepeating(std::function<void()> fn, float seconds, float repeatRate, std::string name) {
     Engine::Current().AddInvoke(this, std::move(fn), seconds, std::max(repeatRate, 0.0001f), std::move(name));
 }
-void Component::CancelInvoke() { Engine::Current().CancelInvokes(this, nullptr); }
-void Component::CancelInvoke(const std::string& name) { Engine::Current().CancelInvokes(this, &name); }
-bool Component::IsInvoking(const std::string& name) const { return Engine::Current().IsInvoking(this, name); }
+void Component::CancelInvoke() {
+    Engine::Current().CancelInvokes(this, nullptr);
+}
+void Component::CancelInvoke(const std::string& name) {
+    Engine::Current().CancelInvokes(this, &name);
+}
+bool Component::IsInvoking(const std::string& name) const {
+    return Engine::Current().IsInvoking(this, name);
+}
 
 // ---- GameObject ------------------------------------------------------------------------------
 
-GameObject::GameObject() { transform_.owner_ = this; }
+GameObject::GameObject() {
+    transform_.owner_ = this;
+}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
@@ -247,7 +270,8 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 // ---- Instantiate / Destroy -------------------------------------------------------------------
 
 namespace {
-GameObject* CopyTree(const GameObject* src, Transform* parent, RefRemapScope& scope, std::vector<GameObject*>& made) {
+GameObject* CopyTree(const GameObject* src, Transform* parent, RefRemapScope& scope,
+                     std::vector<GameObject*>& made) {
     Engine& e = Engine::Current();
     GameObject* dst = e.NewGameObject(src->name, nullptr);
     // Start inactive so no component wakes before every Ref has been remapped.
@@ -275,7 +299,8 @@ GameObject* CopyTree(const GameObject* src, Transform* parent, RefRemapScope& sc
 }  // namespace
 
 namespace {
-GameObject* InstantiateImpl(const GameObject* original, Transform* parent, const Vector3* position, const float* rotation) {
+GameObject* InstantiateImpl(const GameObject* original, Transform* parent, const Vector3* position,
+                            const float* rotation) {
     if (!original) {
         Log::Error("Instantiate called with no original");
         return nullptr;

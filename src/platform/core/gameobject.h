@@ -18,7 +18,7 @@ class Collider2D;
 
 // Position, rotation (degrees about z, counter-clockwise) and scale, relative to the parent.
 class Transform : public Object {
-public:
+  public:
     Vector3 localPosition{};
     float localRotation = 0.0f;
     Vector3 localScale{1, 1, 1};
@@ -60,7 +60,7 @@ public:
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
     void Rotate(float degrees) { localRotation += degrees; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
@@ -71,7 +71,7 @@ private:
 // Base of every game and engine component. Copy-constructible: Instantiate clones components,
 // so a component holds its set-up as plain fields and Refs.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_), skipHooks_(o.skipHooks_) {}
     Component& operator=(const Component&) = delete;
@@ -111,9 +111,12 @@ public:
     virtual void OnApplicationFocus(bool) {}
     virtual void OnApplicationQuit() {}
 
-    template <typename T> T* GetComponent() const;
-    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T> T* GetComponentInParent() const;
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
 
     // Starts a routine at once (it runs to its first wait); it stops with the object.
     RoutineHandle StartCoroutine(Routine routine);
@@ -126,7 +129,7 @@ public:
     void CancelInvoke(const std::string& name);
     bool IsInvoking(const std::string& name) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
@@ -139,13 +142,17 @@ private:
 };
 
 // Declares Clone and TypeName for a component class.
-#define ROV_COMPONENT(T)                                                                          \
-public:                                                                                           \
-    std::unique_ptr<::rov::Component> Clone() const override { return std::make_unique<T>(*this); } \
-    const char* TypeName() const override { return #T; }
+#define ROV_COMPONENT(T)                                       \
+  public:                                                      \
+    std::unique_ptr<::rov::Component> Clone() const override { \
+        return std::make_unique<T>(*this);                     \
+    }                                                          \
+    const char* TypeName() const override {                    \
+        return #T;                                             \
+    }
 
 class GameObject : public Object {
-public:
+  public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -213,7 +220,7 @@ public:
     static GameObject* FindWithTag(const std::string& tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     GameObject();
@@ -232,15 +239,25 @@ private:
     int scene_ = 0;
 };
 
-template <typename T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
-template <typename T> T* Component::GetComponentInChildren(bool inc) const { return owner_->GetComponentInChildren<T>(inc); }
-template <typename T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+template <typename T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool inc) const {
+    return owner_->GetComponentInChildren<T>(inc);
+}
+template <typename T>
+T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
 
 // Copies a template hierarchy. Refs inside the copy that pointed into the original now point
 // at the matching copies; Refs to anything outside stay as they were. The copy keeps the
 // original's active state and wakes up if it is active where it lands.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
-GameObject* Instantiate(const GameObject* original, Vector3 position, float rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, Vector3 position, float rotation,
+                        Transform* parent = nullptr);
 // Marks an object or component for destruction at the end of the frame (after `delay` seconds
 // of scaled time when given).
 void Destroy(Object* object, float delay = 0.0f);
@@ -249,8 +266,10 @@ void DestroyImmediate(Object* object);
 void DontDestroyOnLoad(GameObject* object);
 
 // The first component of type T on an active object, in creation order.
-template <typename T> T* FindObjectOfType(bool includeInactive = false);
-template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false);
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
 }  // namespace rov
 
@@ -261,7 +280,8 @@ template <typename T>
 T* FindObjectOfType(bool includeInactive) {
     for (Component* c : Engine::Current().AllComponents()) {
         if (!c || c->markedForDestroy()) continue;
-        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->gameObject()->activeInHierarchy())) return t;
+        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->gameObject()->activeInHierarchy()))
+            return t;
     }
     return nullptr;
 }
@@ -270,7 +290,8 @@ std::vector<T*> FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
     for (Component* c : Engine::Current().AllComponents()) {
         if (!c || c->markedForDestroy()) continue;
-        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->gameObject()->activeInHierarchy()))
+            out.push_back(t);
     }
     return out;
 }

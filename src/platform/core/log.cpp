@@ -14,17 +14,26 @@ std::mutex gMutex;
 Log::Sink gSink;
 const char* LevelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        default: return "";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        default:
+            return "";
     }
 }
 }  // namespace
 
-void Log::SetLevel(LogLevel level) { gLevel = static_cast<int>(level); }
-LogLevel Log::Level() { return static_cast<LogLevel>(gLevel.load()); }
+void Log::SetLevel(LogLevel level) {
+    gLevel = static_cast<int>(level);
+}
+LogLevel Log::Level() {
+    return static_cast<LogLevel>(gLevel.load());
+}
 void Log::SetSink(Sink sink) {
     std::lock_guard lock(gMutex);
     gSink = std::move(sink);

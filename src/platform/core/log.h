@@ -16,7 +16,7 @@ namespace rov {
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
     static void SetLevel(LogLevel level);
     static LogLevel Level();
@@ -47,14 +47,15 @@ public:
 
 // Collects log lines for the lifetime of the object (tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     const std::vector<std::string>& lines() const { return lines_; }
     int Count(const std::string& needle) const;
-private:
+
+  private:
     std::vector<std::string> lines_;
     LogLevel oldLevel_;
 };

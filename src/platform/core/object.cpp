@@ -5,9 +5,15 @@ namespace {
 thread_local RefRemapScope* tCurrentScope = nullptr;
 }
 
-RefRemapScope::RefRemapScope() : previous_(tCurrentScope) { tCurrentScope = this; }
-RefRemapScope::~RefRemapScope() { tCurrentScope = previous_; }
-RefRemapScope* RefRemapScope::Current() { return tCurrentScope; }
+RefRemapScope::RefRemapScope() : previous_(tCurrentScope) {
+    tCurrentScope = this;
+}
+RefRemapScope::~RefRemapScope() {
+    tCurrentScope = previous_;
+}
+RefRemapScope* RefRemapScope::Current() {
+    return tCurrentScope;
+}
 
 void RefRemapScope::Apply() {
     for (RefBase* r : refs_) {

@@ -17,7 +17,7 @@ struct ObjectLife {
 };
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<ObjectLife>(ObjectLife{this})) {}
     // A copy is a new object: it gets its own life, never the original's.
     Object(const Object&) : life_(std::make_shared<ObjectLife>(ObjectLife{this})) {}
@@ -30,11 +30,11 @@ public:
     bool alive() const { return life_->target != nullptr && !markedForDestroy_; }
     bool markedForDestroy() const { return markedForDestroy_; }
 
-protected:
+  protected:
     friend class Engine;
     bool markedForDestroy_ = false;
 
-private:
+  private:
     std::shared_ptr<ObjectLife> life_;
 };
 
@@ -43,7 +43,7 @@ class RefBase;
 // While Instantiate copies a hierarchy, every Ref copied inside it is recorded so it can be
 // pointed at the copy of its target afterwards.
 class RefRemapScope {
-public:
+  public:
     RefRemapScope();
     ~RefRemapScope();
     RefRemapScope(const RefRemapScope&) = delete;
@@ -53,7 +53,7 @@ public:
     void Apply();
     static RefRemapScope* Current();
 
-private:
+  private:
     friend class RefBase;
     std::unordered_map<Object*, Object*> map_;
     std::unordered_set<RefBase*> refs_;
@@ -61,7 +61,7 @@ private:
 };
 
 class RefBase {
-public:
+  public:
     RefBase() = default;
     explicit RefBase(Object* o) { Reset(o); }
     RefBase(const RefBase& o) : obj_(o.obj_), life_(o.life_) { Track(); }
@@ -79,7 +79,7 @@ public:
         life_ = o ? o->life() : nullptr;
     }
 
-private:
+  private:
     friend class RefRemapScope;
     void Track();
     void Untrack();
@@ -89,9 +89,9 @@ private:
 
 template <typename T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT
+    Ref(std::nullptr_t) {}             // NOLINT
     Ref(T* p) : RefBase(Upcast(p)) {}  // NOLINT: handles are made from pointers freely
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : RefBase(o) {}  // NOLINT
@@ -112,7 +112,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
-private:
+  private:
     static Object* Upcast(T* p) { return p; }
 };
 

@@ -24,9 +24,10 @@ void Load() {
     auto& s = S();
     s.loaded = true;
     s.values = nlohmann::json::object();
-    if (s.path.empty()) s.path = files::Join(Application::persistentDataPath.empty() ? Application::DefaultDataPath()
-                                                                                     : Application::persistentDataPath,
-                                             "prefs.json");
+    if (s.path.empty())
+        s.path = files::Join(Application::persistentDataPath.empty() ? Application::DefaultDataPath()
+                                                                     : Application::persistentDataPath,
+                             "prefs.json");
     if (!files::Exists(s.path)) return;
     auto text = files::ReadText(s.path, kMaxPrefsBytes);
     nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
@@ -34,8 +35,8 @@ void Load() {
     if (ok) {
         for (auto& [k, v] : j.items()) {
             if (!v.is_object() || v.size() != 1 ||
-                !((v.contains("i") && v["i"].is_number_integer()) || (v.contains("f") && v["f"].is_number()) ||
-                  (v.contains("s") && v["s"].is_string()))) {
+                !((v.contains("i") && v["i"].is_number_integer()) ||
+                  (v.contains("f") && v["f"].is_number()) || (v.contains("s") && v["s"].is_string()))) {
                 ok = false;
                 break;
             }
@@ -64,12 +65,22 @@ void Prefs::Open(const std::string& filePath) {
     S().path = filePath;
     Load();
 }
-const std::string& Prefs::path() { return Ready().path; }
-void Prefs::Close() { S() = PrefsState{}; }
+const std::string& Prefs::path() {
+    return Ready().path;
+}
+void Prefs::Close() {
+    S() = PrefsState{};
+}
 
-void Prefs::SetInt(const std::string& key, int value) { Put(key, {{"i", value}}); }
-void Prefs::SetFloat(const std::string& key, float value) { Put(key, {{"f", value}}); }
-void Prefs::SetString(const std::string& key, const std::string& value) { Put(key, {{"s", value}}); }
+void Prefs::SetInt(const std::string& key, int value) {
+    Put(key, {{"i", value}});
+}
+void Prefs::SetFloat(const std::string& key, float value) {
+    Put(key, {{"f", value}});
+}
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    Put(key, {{"s", value}});
+}
 
 int Prefs::GetInt(const std::string& key, int def) {
     auto& v = Ready().values;
@@ -89,7 +100,9 @@ std::string Prefs::GetString(const std::string& key, const std::string& def) {
     if (it == v.end() || !it->contains("s")) return def;
     return (*it)["s"].get<std::string>();
 }
-bool Prefs::HasKey(const std::string& key) { return Ready().values.contains(key); }
+bool Prefs::HasKey(const std::string& key) {
+    return Ready().values.contains(key);
+}
 void Prefs::DeleteKey(const std::string& key) {
     if (Ready().values.erase(key)) Save();
 }

@@ -6,7 +6,7 @@
 namespace rov {
 
 class Prefs {
-public:
+  public:
     // Where the preferences live; the default is persistentDataPath/prefs.json. Loads at once.
     static void Open(const std::string& filePath);
     static const std::string& path();

@@ -8,8 +8,10 @@
 namespace rov {
 
 class Pcg32 {
-public:
-    explicit Pcg32(uint64_t seed = 0x853c49e6748fea9bULL, uint64_t stream = 0xda3e39cb94b95bdbULL) { Seed(seed, stream); }
+  public:
+    explicit Pcg32(uint64_t seed = 0x853c49e6748fea9bULL, uint64_t stream = 0xda3e39cb94b95bdbULL) {
+        Seed(seed, stream);
+    }
     void Seed(uint64_t seed, uint64_t stream = 0xda3e39cb94b95bdbULL) {
         state_ = 0;
         inc_ = (stream << 1u) | 1u;
@@ -44,12 +46,12 @@ public:
     // Float in [0, 1].
     float Value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
 
-private:
+  private:
     uint64_t state_ = 0, inc_ = 0;
 };
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed) { Gen().Seed(seed); }
     static int Range(int minInclusive, int maxExclusive) { return Gen().Range(minInclusive, maxExclusive); }
     static float Range(float min, float max) { return Gen().Range(min, max); }

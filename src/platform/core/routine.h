@@ -14,13 +14,15 @@
 namespace rov {
 
 class Routine {
-public:
+  public:
     struct promise_type {
-        std::function<bool()> ready;                 // what the routine waits for; empty = go on
+        std::function<bool()> ready;                // what the routine waits for; empty = go on
         std::coroutine_handle<promise_type> child;  // nested routine being awaited
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -55,7 +57,7 @@ public:
     struct Awaiter;
     Awaiter operator co_await() &&;
 
-private:
+  private:
     void Reset() {
         if (h_) h_.destroy();
         h_ = {};
@@ -74,10 +76,13 @@ struct Routine::Awaiter {
         return true;
     }
     void await_resume() {
-        if (inner.handle() && inner.handle().promise().error) std::rethrow_exception(inner.handle().promise().error);
+        if (inner.handle() && inner.handle().promise().error)
+            std::rethrow_exception(inner.handle().promise().error);
     }
 };
-inline Routine::Awaiter Routine::operator co_await() && { return Awaiter{std::move(*this)}; }
+inline Routine::Awaiter Routine::operator co_await() && {
+    return Awaiter{std::move(*this)};
+}
 
 inline bool Routine::Step(Handle h) {
     auto& p = h.promise();
@@ -126,7 +131,9 @@ struct RealSeconds {
     detail::WaitAwaiter operator co_await() const {
         double until = static_cast<double>(Time::realtimeSinceStartup) + seconds;
         int frame = Time::frameCount;
-        return {[until, frame] { return Time::frameCount > frame && Time::realtimeSinceStartup >= until - 1e-6; }};
+        return {[until, frame] {
+            return Time::frameCount > frame && Time::realtimeSinceStartup >= until - 1e-6;
+        }};
     }
 };
 

@@ -63,8 +63,12 @@ void SceneManager::ClearRegistry() {
     R().scenes.clear();
     R().active = Scene{};
 }
-bool SceneManager::Has(const std::string& name) { return ByName(name) != nullptr; }
-bool SceneManager::Has(int buildIndex) { return R().scenes.count(buildIndex) != 0; }
+bool SceneManager::Has(const std::string& name) {
+    return ByName(name) != nullptr;
+}
+bool SceneManager::Has(int buildIndex) {
+    return R().scenes.count(buildIndex) != 0;
+}
 int SceneManager::sceneCountInBuildSettings() {
     int n = 0;
     for (auto& [i, e] : R().scenes) n += i >= 0;
@@ -75,7 +79,9 @@ bool SceneManager::LoadScene(int buildIndex) {
     auto it = R().scenes.find(buildIndex);
     return Request(it == R().scenes.end() ? nullptr : &it->second, std::to_string(buildIndex), nullptr);
 }
-bool SceneManager::LoadScene(const std::string& name) { return Request(ByName(name), "'" + name + "'", nullptr); }
+bool SceneManager::LoadScene(const std::string& name) {
+    return Request(ByName(name), "'" + name + "'", nullptr);
+}
 
 AsyncOperation SceneManager::LoadSceneAsync(int buildIndex) {
     AsyncOperation op;
@@ -89,8 +95,14 @@ AsyncOperation SceneManager::LoadSceneAsync(const std::string& name) {
     return op;
 }
 
-Scene SceneManager::GetActiveScene() { return R().active; }
-void SceneManager::AddSceneLoaded(std::function<void(const Scene&)> fn) { R().loaded.push_back(std::move(fn)); }
-void SceneManager::ClearSceneLoaded() { R().loaded.clear(); }
+Scene SceneManager::GetActiveScene() {
+    return R().active;
+}
+void SceneManager::AddSceneLoaded(std::function<void(const Scene&)> fn) {
+    R().loaded.push_back(std::move(fn));
+}
+void SceneManager::ClearSceneLoaded() {
+    R().loaded.clear();
+}
 
 }  // namespace rov

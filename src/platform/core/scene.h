@@ -27,7 +27,7 @@ struct AsyncOperation {
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void()>;
     static void Register(int buildIndex, const std::string& name, Builder builder);
     static void ClearRegistry();

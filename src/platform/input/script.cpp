@@ -54,11 +54,17 @@ std::string SecondsArg(const ScriptCommand& c, size_t i) {
 // Key names a script may use, lower case: the named keys, letters, digits and F1..F12.
 KeyCode KeyFromName(std::string name) {
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    static const std::map<std::string, KeyCode> named = {
-        {"escape", KeyCode::Escape}, {"back", KeyCode::Escape},  {"return", KeyCode::Return},
-        {"enter", KeyCode::Return},  {"space", KeyCode::Space},  {"tab", KeyCode::Tab},
-        {"backspace", KeyCode::Backspace}, {"left", KeyCode::Left}, {"right", KeyCode::Right},
-        {"up", KeyCode::Up},         {"down", KeyCode::Down}};
+    static const std::map<std::string, KeyCode> named = {{"escape", KeyCode::Escape},
+                                                         {"back", KeyCode::Escape},
+                                                         {"return", KeyCode::Return},
+                                                         {"enter", KeyCode::Return},
+                                                         {"space", KeyCode::Space},
+                                                         {"tab", KeyCode::Tab},
+                                                         {"backspace", KeyCode::Backspace},
+                                                         {"left", KeyCode::Left},
+                                                         {"right", KeyCode::Right},
+                                                         {"up", KeyCode::Up},
+                                                         {"down", KeyCode::Down}};
     if (auto it = named.find(name); it != named.end()) return it->second;
     if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (name[0] - 'a'));
@@ -374,9 +380,10 @@ void ScriptRunner::RegisterBuiltins() {
             std::string e = NeedWords(c, 1, "a key name");
             if (!e.empty()) return e;
             return KeyFromName(c.args[0]) == KeyCode::None
-                       ? fmt::format("key: '{}' is not a key name (escape, return, space, tab, backspace, "
-                                     "left, right, up, down, a..z, 0..9, f1..f12)",
-                                     c.args[0])
+                       ? fmt::format(
+                             "key: '{}' is not a key name (escape, return, space, tab, backspace, "
+                             "left, right, up, down, a..z, 0..9, f1..f12)",
+                             c.args[0])
                        : std::string();
         },
         [](CommandContext& x) {
@@ -417,7 +424,8 @@ void ScriptRunner::RegisterBuiltins() {
         [](const ScriptCommand& c) {
             std::string e = NeedWords(c, 1, "a scene index");
             if (!e.empty()) return e;
-            if (!SceneIndexWord(c.args[0])) return fmt::format("expect-scene: '{}' is not a scene index", c.args[0]);
+            if (!SceneIndexWord(c.args[0]))
+                return fmt::format("expect-scene: '{}' is not a scene index", c.args[0]);
             return std::string();
         },
         [this](CommandContext& x) {

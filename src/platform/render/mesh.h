@@ -100,8 +100,8 @@ class MeshRenderer : public WorldRenderer {
         Vector2 scale, offset;
         Color color;
         bool textured = false, repeat = false;
-        size_t skipped = 0;                // triangles with bad indices
-        std::vector<RawVertex> vertices;   // positions in mesh space
+        size_t skipped = 0;               // triangles with bad indices
+        std::vector<RawVertex> vertices;  // positions in mesh space
         std::vector<int> indices;
     };
     const Cache& Prepare(const Mesh& mesh, const Material* mat);

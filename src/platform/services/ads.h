@@ -29,7 +29,7 @@ enum class BannerSize { Standard, AdaptiveFullWidth };
 enum class AdPosition { Top, Bottom };
 
 class BannerAd {
-public:
+  public:
     virtual ~BannerAd() = default;
     // A loaded banner shows itself unless hidden.
     virtual Task<Unit> Load(const AdRequest& request) = 0;
@@ -45,7 +45,7 @@ public:
 
 // Interstitials and rewarded videos: loaded once, shown once.
 class FullScreenAd {
-public:
+  public:
     virtual ~FullScreenAd() = default;
     virtual Task<Unit> Load(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
@@ -57,12 +57,12 @@ public:
     void OnClosed(std::function<void()> handler) { closed_.Set(std::move(handler)); }
     void OnFailedToShow(std::function<void(std::string)> handler) { failedToShow_.Set(std::move(handler)); }
 
-protected:
+  protected:
     void RaiseOpened() const { opened_.Raise(); }
     void RaiseClosed() const { closed_.Raise(); }
     void RaiseFailedToShow(std::string error) const { failedToShow_.Raise(std::move(error)); }
 
-private:
+  private:
     MainThreadEvent<> opened_;
     MainThreadEvent<> closed_;
     MainThreadEvent<std::string> failedToShow_;
@@ -71,18 +71,18 @@ private:
 class InterstitialAd : public FullScreenAd {};
 
 class RewardedAd : public FullScreenAd {
-public:
+  public:
     void OnUserEarnedReward(std::function<void(AdReward)> handler) { earned_.Set(std::move(handler)); }
 
-protected:
+  protected:
     void RaiseUserEarnedReward(AdReward reward) const { earned_.Raise(std::move(reward)); }
 
-private:
+  private:
     MainThreadEvent<AdReward> earned_;
 };
 
 class AdService {
-public:
+  public:
     virtual ~AdService() = default;
     // Applies to every later request.
     virtual void SetRequestConfiguration(const AdRequestConfiguration& configuration) = 0;

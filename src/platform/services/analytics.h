@@ -14,7 +14,7 @@ inline constexpr const char* kParameterGroupId = "group_id";
 }  // namespace analytics
 
 class Analytics {
-public:
+  public:
     virtual ~Analytics() = default;
     // `parameters` is a JSON object of name -> string or number.
     virtual void LogEvent(const std::string& name, const nlohmann::json& parameters) = 0;

@@ -5,7 +5,7 @@
 namespace rov {
 
 class Browser {
-public:
+  public:
     virtual ~Browser() = default;
     // True when the address was handed to a browser.
     virtual bool OpenUrl(const std::string& url) = 0;

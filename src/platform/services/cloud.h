@@ -10,7 +10,7 @@ namespace rov {
 enum class DependencyStatus { Available, Unavailable };
 
 class CloudApp {
-public:
+  public:
     virtual ~CloudApp() = default;
     // Checks (and where it can, repairs) what the backend's client needs on this device. A faulted
     // task means the check itself failed, which callers treat like Unavailable.
@@ -24,7 +24,7 @@ struct CloudUser {
 };
 
 class CloudAuth {
-public:
+  public:
     virtual ~CloudAuth() = default;
     // Exchanges a game-services server auth code for a cloud account; succeeds with that account,
     // which also becomes CurrentUser().

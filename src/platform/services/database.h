@@ -12,7 +12,7 @@
 namespace rov {
 
 class RealtimeDatabase {
-public:
+  public:
     virtual ~RealtimeDatabase() = default;
     // Connection switches: the game takes the connection down while driving and brings it back
     // before it writes.

@@ -9,11 +9,11 @@
 namespace rov {
 
 class DesktopBrowser final : public Browser {
-public:
+  public:
     explicit DesktopBrowser(bool launch) : launch_(launch) {}
     bool OpenUrl(const std::string& url) override;
 
-private:
+  private:
     bool launch_;
 };
 

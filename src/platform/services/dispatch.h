@@ -7,7 +7,7 @@
 namespace rov {
 
 class MainThreadDispatcher {
-public:
+  public:
     static void Post(std::function<void()> work);
     // Runs the work queued before this call, in order, and returns how many ran. Work posted while
     // draining (also by the work itself) waits for the next Drain, so a frame never spins forever.

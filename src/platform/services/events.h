@@ -14,7 +14,7 @@ namespace rov {
 
 template <typename... Args>
 class MainThreadEvent {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     void Set(Handler handler) {
@@ -39,7 +39,7 @@ public:
         });
     }
 
-private:
+  private:
     struct Slot {
         std::mutex mutex;
         Handler handler;

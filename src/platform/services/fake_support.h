@@ -24,7 +24,7 @@ namespace rov {
 // One thread running jobs at their due time, earliest first, in posting order for equal times.
 // Destruction stops it; jobs not yet run are dropped, which cancels the tasks they would finish.
 class FakeWorker {
-public:
+  public:
     FakeWorker();
     ~FakeWorker();
     FakeWorker(const FakeWorker&) = delete;
@@ -35,7 +35,7 @@ public:
     bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::thread::id ThreadId() const { return thread_.get_id(); }
 
-private:
+  private:
     struct Inner;
     static void Loop(const std::shared_ptr<Inner>& inner);
 
@@ -51,7 +51,7 @@ struct FakeCall {
 
 // Every call a fake received, in order; recorded on the caller's thread at the moment of the call.
 class CallLog {
-public:
+  public:
     void Record(std::string method, nlohmann::json args = nlohmann::json::object());
     std::vector<FakeCall> All() const;
     std::vector<FakeCall> Of(const std::string& method) const;
@@ -59,7 +59,7 @@ public:
     std::size_t Size() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<FakeCall> calls_;
 };
@@ -96,7 +96,7 @@ void Resolve(TaskCompletionSource<T>& promise, Outcome<T> outcome) {
 // Outcomes handed out one per call: queued ones first, then the default.
 template <typename T>
 class Script {
-public:
+  public:
     explicit Script(Outcome<T> fallback = Outcome<T>::Ok()) : default_(std::move(fallback)) {}
     void Push(Outcome<T> outcome) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -118,7 +118,7 @@ public:
         return queue_.size();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<Outcome<T>> queue_;
     Outcome<T> default_;
@@ -145,7 +145,7 @@ struct FakeCore {
 };
 
 class FakeService {
-public:
+  public:
     explicit FakeService(std::shared_ptr<FakeWorker> worker)
         : core_(std::make_shared<FakeCore>(std::move(worker))) {}
     virtual ~FakeService() = default;
@@ -156,7 +156,7 @@ public:
     CallLog& Calls() { return core_->calls; }
     FakeWorker& Worker() { return *core_->worker; }
 
-protected:
+  protected:
     template <typename T, typename Work>
     Task<T> Later(Work work) {
         return ScheduleOutcome<T>(*core_->worker, core_->Delay(), std::move(work));
@@ -166,7 +166,7 @@ protected:
     }
     const std::shared_ptr<FakeCore>& Core() const { return core_; }
 
-private:
+  private:
     std::shared_ptr<FakeCore> core_;
 };
 

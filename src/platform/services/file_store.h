@@ -16,10 +16,12 @@ using Bytes = std::vector<std::uint8_t>;
 // The error every store reports when there is no file at a path, so callers can tell "never
 // saved" from "could not be fetched".
 inline constexpr std::string_view kNoFileError = "no file at ";
-inline bool IsNoFileError(const std::string& error) { return error.rfind(kNoFileError, 0) == 0; }
+inline bool IsNoFileError(const std::string& error) {
+    return error.rfind(kNoFileError, 0) == 0;
+}
 
 class FileStore {
-public:
+  public:
     virtual ~FileStore() = default;
     // Replaces the file at `path`.
     virtual Task<Unit> PutBytes(const std::string& path, Bytes data) = 0;

@@ -13,7 +13,7 @@ struct GameServicesConfig {
 };
 
 class GameServices {
-public:
+  public:
     virtual ~GameServices() = default;
     // Configures the client and makes it the active platform. Cheap; calling it again is harmless.
     virtual void Activate(const GameServicesConfig& config) = 0;

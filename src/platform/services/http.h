@@ -28,7 +28,7 @@ struct HttpResponse {
 };
 
 class HttpClient {
-public:
+  public:
     virtual ~HttpClient() = default;
     virtual Task<HttpResponse> Send(const HttpRequest& request) = 0;
 

@@ -18,7 +18,7 @@ struct LongLinkParameters {
 };
 
 class InvitationLinks {
-public:
+  public:
     using Handler = std::function<void(const std::string& deepLink)>;
     virtual ~InvitationLinks() = default;
     // The long form of a link; no shortening service is involved. Empty when unavailable.
@@ -37,14 +37,14 @@ std::string PercentEncode(std::string_view text);
 
 // Subscribers and buffered links behind SubscribeReceived; thread-safe, delivers on the main thread.
 class LinkEventHub {
-public:
+  public:
     LinkEventHub();
     int Subscribe(InvitationLinks::Handler handler);
     void Unsubscribe(int token);
     // Delivers `deepLink` to every subscriber at the next drain, or keeps it for the first one.
     void Raise(std::string deepLink);
 
-private:
+  private:
     struct Inner;
     std::shared_ptr<Inner> inner_;
 };

@@ -23,7 +23,7 @@ struct ScheduledNotification {
 };
 
 class LocalNotifications {
-public:
+  public:
     virtual ~LocalNotifications() = default;
     // Returns the new notification's id, or -1 when notifications are unavailable.
     virtual int Schedule(const LocalNotification& notification) = 0;

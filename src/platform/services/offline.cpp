@@ -5,7 +5,7 @@ namespace rov {
 namespace {
 
 class OfflineBanner final : public BannerAd {
-public:
+  public:
     Task<Unit> Load(const AdRequest&) override { return Task<Unit>::FromError(kOfflineError); }
     void Show() override {}
     void Hide() override {}
@@ -15,7 +15,7 @@ public:
 };
 
 class OfflineInterstitial final : public InterstitialAd {
-public:
+  public:
     Task<Unit> Load(const AdRequest&) override { return Task<Unit>::FromError(kOfflineError); }
     bool IsLoaded() const override { return false; }
     void Show() override {}
@@ -23,7 +23,7 @@ public:
 };
 
 class OfflineRewarded final : public RewardedAd {
-public:
+  public:
     Task<Unit> Load(const AdRequest&) override { return Task<Unit>::FromError(kOfflineError); }
     bool IsLoaded() const override { return false; }
     void Show() override {}

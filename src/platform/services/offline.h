@@ -15,7 +15,7 @@ namespace rov {
 inline constexpr const char* kOfflineError = "offline";
 
 class OfflineGameServices final : public GameServices {
-public:
+  public:
     void Activate(const GameServicesConfig&) override {}
     Task<std::string> Authenticate() override { return Task<std::string>::FromError(kOfflineError); }
     bool IsAuthenticated() const override { return false; }
@@ -28,14 +28,14 @@ public:
 };
 
 class OfflineCloudApp final : public CloudApp {
-public:
+  public:
     Task<DependencyStatus> CheckAndFixDependencies() override {
         return Task<DependencyStatus>::FromError(kOfflineError);
     }
 };
 
 class OfflineCloudAuth final : public CloudAuth {
-public:
+  public:
     Task<CloudUser> SignInWithServerAuthCode(const std::string&) override {
         return Task<CloudUser>::FromError(kOfflineError);
     }
@@ -45,7 +45,7 @@ public:
 };
 
 class OfflineRealtimeDatabase final : public RealtimeDatabase {
-public:
+  public:
     void GoOnline() override {}
     void GoOffline() override {}
     Task<nlohmann::json> GetValue(const std::string&) override {
@@ -57,7 +57,7 @@ public:
 };
 
 class OfflineFileStore final : public FileStore {
-public:
+  public:
     Task<Unit> PutBytes(const std::string&, Bytes) override { return Task<Unit>::FromError(kOfflineError); }
     Task<Bytes> GetBytes(const std::string&, std::size_t) override {
         return Task<Bytes>::FromError(kOfflineError);
@@ -65,7 +65,7 @@ public:
 };
 
 class OfflineRemoteConfig final : public RemoteConfig {
-public:
+  public:
     void SetDefaults(const std::map<std::string, std::string>& defaults) override;
     Task<Unit> SetSettings(const RemoteConfigSettings&) override {
         return Task<Unit>::FromError(kOfflineError);
@@ -73,25 +73,25 @@ public:
     Task<bool> FetchAndActivate() override { return Task<bool>::FromError(kOfflineError); }
     std::string GetString(const std::string& key) const override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> defaults_;
 };
 
 class OfflineInvitationLinks final : public InvitationLinks {
-public:
+  public:
     std::string BuildLongLink(const LongLinkParameters&) const override { return {}; }
     int SubscribeReceived(Handler) override { return 0; }
     void UnsubscribeReceived(int) override {}
 };
 
 class OfflineAnalytics final : public Analytics {
-public:
+  public:
     void LogEvent(const std::string&, const nlohmann::json&) override {}
 };
 
 class OfflineAdService final : public AdService {
-public:
+  public:
     void SetRequestConfiguration(const AdRequestConfiguration&) override {}
     void SetPauseAppWhileFullScreen(bool) override {}
     Task<Unit> Initialize() override { return Task<Unit>::FromError(kOfflineError); }
@@ -102,7 +102,7 @@ public:
 };
 
 class OfflinePurchaseService final : public PurchaseService {
-public:
+  public:
     void SetPurchaseHandler(PurchaseHandler) override {}
     void SetFailureHandler(FailureHandler) override {}
     Task<Unit> Initialize(const std::vector<ProductDefinition>&) override {
@@ -117,26 +117,26 @@ public:
 };
 
 class OfflineLocalNotifications final : public LocalNotifications {
-public:
+  public:
     int Schedule(const LocalNotification&) override { return -1; }
     void CancelAll() override {}
     std::vector<ScheduledNotification> Scheduled() const override { return {}; }
 };
 
 class OfflineShareService final : public ShareService {
-public:
+  public:
     bool Share(const ShareRequest&) override { return false; }
 };
 
 class OfflineHttpClient final : public HttpClient {
-public:
+  public:
     Task<HttpResponse> Send(const HttpRequest&) override {
         return Task<HttpResponse>::FromError(kOfflineError);
     }
 };
 
 class OfflineBrowser final : public Browser {
-public:
+  public:
     bool OpenUrl(const std::string&) override { return false; }
 };
 

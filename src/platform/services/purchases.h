@@ -35,7 +35,7 @@ enum class PurchaseProcessingResult { Complete, Pending };
 enum class PurchaseFailureReason { Unavailable, ProductUnavailable, UserCancelled, PaymentDeclined, Unknown };
 
 class PurchaseService {
-public:
+  public:
     using PurchaseHandler = std::function<PurchaseProcessingResult(const Purchase&)>;
     using FailureHandler = std::function<void(const std::string& productId, PurchaseFailureReason reason)>;
 

@@ -14,7 +14,7 @@ struct RemoteConfigSettings {
 };
 
 class RemoteConfig {
-public:
+  public:
     virtual ~RemoteConfig() = default;
     // Local values used for keys the active configuration lacks. Kept even when the service is
     // unavailable, so readers always see them.

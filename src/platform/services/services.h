@@ -45,13 +45,13 @@ struct Services {
 
 // Installs a set for the lifetime of the object and puts the previous one back afterwards.
 class ScopedServices {
-public:
+  public:
     explicit ScopedServices(Services services);
     ~ScopedServices();
     ScopedServices(const ScopedServices&) = delete;
     ScopedServices& operator=(const ScopedServices&) = delete;
 
-private:
+  private:
     Services previous_;
 };
 

@@ -12,7 +12,7 @@ struct ShareRequest {
 };
 
 class ShareService {
-public:
+  public:
     virtual ~ShareService() = default;
     // True when a share sheet (or its desktop stand-in) was opened. The sheet takes the focus; the
     // caller learns it closed when the application regains the focus.

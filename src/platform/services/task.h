@@ -101,7 +101,7 @@ using ContinuationValue = std::conditional_t<std::is_void_v<R>, Unit, R>;
 
 template <typename T>
 class Task {
-public:
+  public:
     using ValueType = T;
 
     // An empty task: never completes, its continuations never run. Stands for "not started".
@@ -196,7 +196,7 @@ public:
         });
     }
 
-private:
+  private:
     friend class TaskCompletionSource<T>;
     template <typename U>
     friend bool detail::Finish(const std::shared_ptr<detail::TaskState<U>>&, TaskStatus, std::optional<U>,
@@ -222,7 +222,7 @@ private:
 // false. When the last copy is destroyed without finishing the task, the task ends cancelled.
 template <typename T>
 class TaskCompletionSource {
-public:
+  public:
     TaskCompletionSource()
         : state_(std::make_shared<detail::TaskState<T>>()),
           guard_(std::make_shared<detail::PromiseGuard<T>>(state_)) {}
@@ -243,7 +243,7 @@ public:
         return detail::Finish<T>(state_, TaskStatus::Canceled, std::nullopt, std::string());
     }
 
-private:
+  private:
     std::shared_ptr<detail::TaskState<T>> state_;
     std::shared_ptr<detail::PromiseGuard<T>> guard_;
 };

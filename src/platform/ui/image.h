@@ -31,13 +31,11 @@ class Image : public Graphic {
     ui::Borders sliceBorder;
     float sliceScale = 1.0f;
 
-    void Draw(UIDrawContext & ctx) override;
+    void Draw(UIDrawContext& ctx) override;
     bool AppendDrawKey(DrawKey& key) const override;
 
     Image() = default;
-    explicit Image(Color c) {
-        color = c;
-    }
+    explicit Image(Color c) { color = c; }
 };
 
 }  // namespace rov

@@ -12,7 +12,7 @@ std::vector<std::string> gEvents;
 
 class Recorder : public Component {
     ROV_COMPONENT(Recorder)
-public:
+  public:
     std::string id;
     bool spawnInUpdate = false;
     void Awake() override { gEvents.push_back(id + ".Awake"); }
@@ -39,7 +39,7 @@ std::vector<std::string> Take() {
 }
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gEvents.clear(); }
     Engine engine;
 };
@@ -63,8 +63,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdate) {
     Take();
     engine.Tick(0.01);  // accumulator reaches 0.02: one fixed step
     auto ev = Take();
-    std::vector<std::string> expected{"S.Start", "A.FixedUpdate", "S.FixedUpdate", "A.Update", "S.Update",
-                                      "A.LateUpdate", "S.LateUpdate"};
+    std::vector<std::string> expected{"S.Start",  "A.FixedUpdate", "S.FixedUpdate", "A.Update",
+                                      "S.Update", "A.LateUpdate",  "S.LateUpdate"};
     // S was created with id "" then renamed; its Awake/OnEnable happened inside frame 1.
     EXPECT_EQ(ev, expected);
 }
@@ -124,7 +124,8 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndStartWaitsForEnable) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake"}));
     r->SetEnabled(true);
     engine.Tick(0.02);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update",
+                                                "A.LateUpdate"}));
 }
 
 TEST(FixedStepTest, StepCountFollowsScaledTime) {

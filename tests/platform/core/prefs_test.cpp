@@ -9,9 +9,10 @@ namespace fs = std::filesystem;
 
 namespace {
 class PrefsTest : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() / ("rovanta-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("rovanta-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string file = (dir / "prefs.json").string();
     void SetUp() override {
         fs::remove_all(dir);
@@ -44,8 +45,8 @@ TEST_F(PrefsTest, ValuesSurviveARestart) {
 
 TEST_F(PrefsTest, InterruptedWriteLeavesOldOrNewContent) {
     Prefs::SetInt("coins", 1);
-    for (auto step : {files::WriteStep::Open, files::WriteStep::Write, files::WriteStep::Sync, files::WriteStep::Close,
-                      files::WriteStep::Rename}) {
+    for (auto step : {files::WriteStep::Open, files::WriteStep::Write, files::WriteStep::Sync,
+                      files::WriteStep::Close, files::WriteStep::Rename}) {
         files::SetFaultInjector([step](files::WriteStep s, const std::string&) { return s != step; });
         {
             LogCapture log;
@@ -102,7 +103,10 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
 }
 
 TEST(ApplicationTest, LanguageFromLocale) {
-    struct Case { const char* locale; const char* language; };
+    struct Case {
+        const char* locale;
+        const char* language;
+    };
     const Case cases[] = {{"ro_RO.UTF-8", "Romanian"}, {"en_US.UTF-8", "English"}, {"de_DE", "German"},
                           {"xx_YY", "English"},        {"RO", "Romanian"},         {"", "English"}};
     for (auto& c : cases) EXPECT_EQ(Application::LanguageFromLocale(c.locale), c.language) << c.locale;

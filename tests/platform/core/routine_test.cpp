@@ -55,7 +55,7 @@ struct Host : Component {
 };
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     Host* host = GameObject::Create("host")->AddComponent<Host>();
     void Frames(int n, double dt = 1.0 / 60) {

@@ -32,7 +32,7 @@ TEST(LookupTest, FindSkipsInactiveAndDestroyed) {
 
     EXPECT_EQ(GameObject::Find("Same"), a);
     EXPECT_EQ(GameObject::Find("Hidden"), nullptr);
-    EXPECT_EQ(GameObject::Find("Child"), nullptr);  // inactive through its parent
+    EXPECT_EQ(GameObject::Find("Child"), nullptr);                      // inactive through its parent
     EXPECT_EQ(parent->transform()->Find("Child"), child->transform());  // but reachable by path
     EXPECT_EQ(GameObject::FindWithTag("Player"), a);
     EXPECT_EQ(FindObjectOfType<Marker>(), nullptr);

@@ -12,7 +12,7 @@ namespace rov {
 namespace {
 
 class DispatchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { MainThreadDispatcher::Clear(); }
     void TearDown() override { MainThreadDispatcher::Clear(); }
 };

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 class FakeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MainThreadDispatcher::Clear();
         f = FakeServices::Make();
@@ -318,7 +318,7 @@ TEST_F(FakeTest, BannerShowsOnceLoadedAndHides) {
 }
 
 class FakePurchasesTest : public FakeTest {
-protected:
+  protected:
     void SetUp() override {
         FakeTest::SetUp();
         f.purchases->SetStoreProduct("pack_small", "4,99 lei");

@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class TaskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { MainThreadDispatcher::Clear(); }
     void TearDown() override { MainThreadDispatcher::Clear(); }
 };
