@@ -36,9 +36,30 @@ fi
 jobs=${TIDY_JOBS:-4}
 log=$(mktemp)
 err=$(mktemp)
-trap 'rm -f "$log" "$err"' EXIT
+tidydb=$(mktemp -d)
+trap 'rm -rf "$log" "$err" "$tidydb"' EXIT
+# clang cannot read GCC's precompiled headers: check each source with the compile command minus the
+# forced precompiled-header include (every source includes what it uses without it).
+python3 - "$db/compile_commands.json" "$tidydb/compile_commands.json" <<'PY'
+import json, re, sys
+db = json.load(open(sys.argv[1]))
+for e in db:
+    if "command" in e:
+        e["command"] = re.sub(r" -include \S*cmake_pch\.hxx| -Winvalid-pch", "", e["command"])
+    if "arguments" in e:
+        a, out, i = e["arguments"], [], 0
+        while i < len(a):
+            if a[i] == "-include" and i + 1 < len(a) and a[i + 1].endswith("cmake_pch.hxx"):
+                i += 2
+                continue
+            if a[i] != "-Winvalid-pch":
+                out.append(a[i])
+            i += 1
+        e["arguments"] = out
+json.dump(db, open(sys.argv[2], "w"))
+PY
 rc=0
-printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$db" --quiet >"$log" 2>"$err" || rc=$?
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$tidydb" --quiet >"$log" 2>"$err" || rc=$?
 if grep -q ': warning: \|: error: ' "$log"; then
   cat "$log"
   echo "tidy: $(grep -c ': warning: \|: error: ' "$log") findings in ${#files[@]} files" >&2

@@ -114,45 +114,48 @@ std::string HttpSession::Token(TokenKind kind) const {
 void HttpSession::Register(AccountThen then) {
     json body = json::object();
     if (!options_.displayName.empty()) body["displayName"] = options_.displayName;
-    Send(WithJson(Call("POST", "/games/register"), body), [then](HttpSession& s, HttpResult r) {
-        if (!Succeeded(r)) return then(s, std::nullopt, "device registration failed: " + ReplyError(r));
-        json j = ParseJson(r.body);
-        auto id = Field(j, "accountId", 128);
-        auto secret = Field(j, "secret", 128);
-        auto name = Field(j, "displayName", kMaxNameBytes, false);
-        if (!id || !secret || !name) return then(s, std::nullopt, "device registration: malformed reply");
-        then(s, DeviceAccount{*id, *secret, *name}, std::string());
-    });
+    Send(WithJson(Call("POST", "/games/register"), body),
+         [then = std::move(then)](HttpSession& s, const HttpResult& r) {
+             if (!Succeeded(r)) return then(s, std::nullopt, "device registration failed: " + ReplyError(r));
+             json j = ParseJson(r.body);
+             auto id = Field(j, "accountId", 128);
+             auto secret = Field(j, "secret", 128);
+             auto name = Field(j, "displayName", kMaxNameBytes, false);
+             if (!id || !secret || !name)
+                 return then(s, std::nullopt, "device registration: malformed reply");
+             then(s, DeviceAccount{*id, *secret, *name}, std::string());
+         });
 }
 
 void HttpSession::GamesSignIn(const DeviceAccount& a, GamesThen then) {
     json body{{"accountId", a.accountId}, {"secret", a.secret}};
     std::string id = a.accountId;
-    Send(WithJson(Call("POST", "/games/signin"), body), [then, id](HttpSession& s, HttpResult r) {
-        if (!Succeeded(r)) {
-            std::string why = "game services sign-in failed: " + ReplyError(r);
-            if (r.replied && r.status == 401) {
-                why = "device account " + id + " not accepted by the backend: " + ReplyError(r) +
-                      "; remove " + s.AccountFile().Path() + " to register a new account";
-                Log::Error("game services: {}", why);
-            }
-            return then(s, std::nullopt, why);
-        }
-        json j = ParseJson(r.body);
-        auto code = Field(j, "serverAuthCode", kMaxTokenBytes);
-        auto token = Field(j, "playerToken", kMaxTokenBytes);
-        auto name = Field(j, "displayName", kMaxNameBytes, false);
-        if (!code || !token || !name) {
-            Log::Error("game services: sign-in reply malformed");
-            return then(s, std::nullopt, "game services sign-in: malformed reply");
-        }
-        then(s, GamesReply{*code, *token, *name}, std::string());
-    });
+    Send(WithJson(Call("POST", "/games/signin"), body),
+         [then = std::move(then), id](HttpSession& s, const HttpResult& r) {
+             if (!Succeeded(r)) {
+                 std::string why = "game services sign-in failed: " + ReplyError(r);
+                 if (r.replied && r.status == 401) {
+                     why = "device account " + id + " not accepted by the backend: " + ReplyError(r) +
+                           "; remove " + s.AccountFile().Path() + " to register a new account";
+                     Log::Error("game services: {}", why);
+                 }
+                 return then(s, std::nullopt, why);
+             }
+             json j = ParseJson(r.body);
+             auto code = Field(j, "serverAuthCode", kMaxTokenBytes);
+             auto token = Field(j, "playerToken", kMaxTokenBytes);
+             auto name = Field(j, "displayName", kMaxNameBytes, false);
+             if (!code || !token || !name) {
+                 Log::Error("game services: sign-in reply malformed");
+                 return then(s, std::nullopt, "game services sign-in: malformed reply");
+             }
+             then(s, GamesReply{*code, *token, *name}, std::string());
+         });
 }
 
 void HttpSession::CloudSignIn(const std::string& code, CloudThen then) {
     Send(WithJson(Call("POST", "/auth/signin"), json{{"serverAuthCode", code}}),
-         [then](HttpSession& s, HttpResult r) {
+         [then = std::move(then)](HttpSession& s, const HttpResult& r) {
              if (!Succeeded(r)) return then(s, std::nullopt, "cloud sign-in failed: " + ReplyError(r));
              json j = ParseJson(r.body);
              auto token = Field(j, "idToken", kMaxTokenBytes);
@@ -234,29 +237,30 @@ void HttpSession::Refresh(std::function<void(HttpSession&, bool)> done) {
             if (cloudUser_) expectedUser = cloudUser_->userId;
         }
     }
-    if (!account) return done(*this, false);
-    GamesSignIn(*account, [expectedUser](HttpSession& s, std::optional<GamesReply> g, std::string) {
+    // `done` was moved only on the branch that leaves `account` set.
+    if (!account) return done(*this, false);  // NOLINT(bugprone-use-after-move)
+    GamesSignIn(*account, [expectedUser](HttpSession& s, std::optional<GamesReply> g, const std::string&) {
         if (!g) return s.FinishRefresh(false);
         {
             std::lock_guard<std::mutex> lock(s.mutex_);
             if (s.gamesSignedIn_) s.playerToken_ = g->playerToken;
         }
         if (expectedUser.empty()) return s.FinishRefresh(true);
-        s.CloudSignIn(
-            g->serverAuthCode, [expectedUser](HttpSession& s2, std::optional<CloudReply> c, std::string) {
-                if (!c) return s2.FinishRefresh(false);
-                {
-                    std::lock_guard<std::mutex> lock(s2.mutex_);
-                    // Only renew the user that asked; a sign-out or another user meanwhile wins.
-                    if (!s2.cloudUser_ || s2.cloudUser_->userId != expectedUser ||
-                        c->user.userId != expectedUser) {
-                        Log::Warning("cloud auth: token renewal skipped, the signed-in user changed");
-                    } else {
-                        s2.idToken_ = c->idToken;
-                    }
+        s.CloudSignIn(g->serverAuthCode, [expectedUser](HttpSession& s2, std::optional<CloudReply> c,
+                                                        const std::string&) {
+            if (!c) return s2.FinishRefresh(false);
+            {
+                std::lock_guard<std::mutex> lock(s2.mutex_);
+                // Only renew the user that asked; a sign-out or another user meanwhile wins.
+                if (!s2.cloudUser_ || s2.cloudUser_->userId != expectedUser ||
+                    c->user.userId != expectedUser) {
+                    Log::Warning("cloud auth: token renewal skipped, the signed-in user changed");
+                } else {
+                    s2.idToken_ = c->idToken;
                 }
-                s2.FinishRefresh(true);
-            });
+            }
+            s2.FinishRefresh(true);
+        });
     });
 }
 
