@@ -5,20 +5,7 @@ source "$(dirname "$0")/lib.sh"
 source "$HERE/lib_server.sh"
 start_server
 
-cat >"$OUT/buy.txt" <<SCRIPT
-wait-scene 1
-wait 2
-wait-real 1
-tap-if-shown ButtonCloseDaily
-wait 1
-expect-text CoinText 1 000
-tap BoxVehicle1
-tap BoxVehicle1
-expect-text CoinText 0
-# The uploads are not awaited by the game: give them a moment before closing it.
-wait-real 2
-quit
-SCRIPT
+buy_first_vehicle_script >"$OUT/buy.txt"
 run_game first --headless --seed 5 --data-dir "$OUT/first" --backend "$(server_url)" --account a \
     --script "$OUT/buy.txt" || fail "account A's first device failed"
 token=$(player_token "$OUT/first/device-account-a.json")

@@ -121,6 +121,25 @@ file_get() {
     curl -sS -f --max-time 10 -H "Authorization: Bearer $1" "$(server_url)/files/$2" -o "$3"
 }
 
+# A player's first garage visit on a cloud account: closes the daily reward if it shows, buys
+# vehicle 1 with the starting 1 000 coins, and gives the uploads (which the game does not await)
+# a moment before quitting. Writes the script to standard output.
+buy_first_vehicle_script() {
+    cat <<'SCRIPT'
+wait-scene 1
+wait 2
+wait-real 1
+tap-if-shown ButtonCloseDaily
+wait 1
+expect-text CoinText 1 000
+tap BoxVehicle1
+tap BoxVehicle1
+expect-text CoinText 0
+wait-real 2
+quit
+SCRIPT
+}
+
 server_log() {
     cat "$SERVER_DIR/server.log" 2>/dev/null
 }

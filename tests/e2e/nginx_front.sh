@@ -98,19 +98,7 @@ front() { curl -sS --max-time 10 --cacert "$W/nginx/cert.pem" "$@"; }
 
 # --- the game through the front: buys a vehicle (coins and ownership saved in the cloud), then a
 #     fresh install of the same account reads them back ---
-cat >"$OUT/buy.txt" <<SCRIPT
-wait-scene 1
-wait 2
-wait-real 1
-tap-if-shown ButtonCloseDaily
-wait 1
-expect-text CoinText 1 000
-tap BoxVehicle1
-tap BoxVehicle1
-expect-text CoinText 0
-wait-real 2
-quit
-SCRIPT
+buy_first_vehicle_script >"$OUT/buy.txt"
 run_game first --headless --seed 5 --data-dir "$OUT/first" --backend "$FRONT" --backend-ca "$W/nginx/cert.pem" \
     --account a --script "$OUT/buy.txt" || fail "the game did not play through nginx"
 token=$(player_token "$OUT/first/device-account-a.json")
