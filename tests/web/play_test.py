@@ -110,8 +110,20 @@ class Game:
     def css(self, obj):
         return obj["x"] / SCALE, obj["y"] / SCALE
 
+    def settled(self, name):
+        """The control when it is reachable and has stopped moving: windows pop in over a quarter of a
+        second, and a touch aimed at a button still growing into place lands on its neighbour."""
+        first = self.reachable(name)
+        if not first:
+            return None
+        second, give_up = first, time.time() + 5
+        while second and second["frame"] < first["frame"] + 2 and time.time() < give_up:  # two frames on
+            time.sleep(0.05)
+            second = self.reachable(name)
+        return second if second and second["object"]["rect"] == first["object"]["rect"] else None
+
     def tap(self, name, finger=1):
-        p = self.wait(f"{name} to be shown", lambda: self.reachable(name), 20)
+        p = self.wait(f"{name} to be shown and settled", lambda: self.settled(name), 20)
         x, y = self.css(p["object"])
         self.page.touch("touchStart", [(finger, x, y)])
         time.sleep(0.15)
@@ -127,9 +139,13 @@ def reach_garage(game, seconds):
     """Until the garage takes taps; the daily-rewards window that greets a signed-in player is closed
     with its own button. Returns the seconds it took until the garage was first shown."""
     t0 = time.time()
-    game.wait("the garage", lambda: (lambda p: p and p["scene"] == 1 and
-                                     (game.reachable("ButtonPlay") or game.reachable("ButtonCloseDaily")))(game.probe()),
-              seconds)
+    try:
+        game.wait("the garage", lambda: (lambda p: p and p["scene"] == 1 and
+                                         (game.reachable("ButtonPlay") or game.reachable("ButtonCloseDaily")))(game.probe()),
+                  seconds)
+    except Failure as e:
+        # Say what stood in the way: the scene, and what a finger on the play button would hit.
+        raise Failure(f"{e}\nlast look: {json.dumps(game.probe('ButtonPlay'))}") from None
     shown = time.time() - t0
     # The window opens once the network time has come in: give it a moment.
     deadline = time.time() + 3
