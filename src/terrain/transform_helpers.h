@@ -27,6 +27,9 @@ class TransformHelpers {
     // Counter-clockwise by `angle` degrees about the z axis; z is kept. Exactly v when angle is 0.
     static Vector3 RotateVertex(Vector3 v, float angle);
     static std::vector<Vector3> RotateVertices(const std::vector<Vector3>& list, float angle);
+    static void RotateVertices(const std::vector<Vector3>& list, float angle, std::vector<Vector3>& out);
+    // Every vertex shifted by (to - from), in place.
+    static void ShiftVertices(std::vector<Vector3>& verticies, Vector3 from, Vector3 to);
 
     // Cosine easing between y1 (mu = 0) and y2 (mu = 1).
     static float CosineInterpolate(float y1, float y2, float mu);

@@ -41,6 +41,18 @@ void Mesh::SetColors(std::vector<Color> c) {
     colors_ = std::move(c);
     Touch();
 }
+void Mesh::SwapVertices(std::vector<Vector3>& v) {
+    vertices_.swap(v);
+    Touch();
+}
+void Mesh::SwapTriangles(std::vector<int>& t) {
+    triangles_.swap(t);
+    Touch();
+}
+void Mesh::SwapUVs(std::vector<Vector2>& uv) {
+    uv_.swap(uv);
+    Touch();
+}
 void Mesh::Clear() {
     vertices_.clear();
     triangles_.clear();
