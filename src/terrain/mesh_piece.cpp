@@ -10,7 +10,7 @@ constexpr int kGroundLayer = 9;
 
 void ShiftedInto(std::vector<Vector3>& out, const std::vector<Vector3>& list, Vector3 by) {
     out.clear();
-    out.reserve(list.size());
+    ReserveWithRoom(out, list.size());
     for (const Vector3& v : list) out.push_back(v + by);
 }
 
@@ -69,7 +69,10 @@ void MeshPiece::CreateCorner(const std::vector<Vector3>& keyTopVerticies,
 }
 
 void MeshPiece::SetVerticies(Vector3 origin, float angle, const std::vector<Vector3>* keyVerticies) {
-    if (keyVerticies) KeyTopVerticies = *keyVerticies;
+    if (keyVerticies) {
+        ReserveWithRoom(KeyTopVerticies, keyVerticies->size());
+        KeyTopVerticies = *keyVerticies;
+    }
     if (KeyTopVerticies.size() < 2 || !vg || !vg->CurrentTerrainRule) return;
 
     vg->GenerateCalculatedVertices(KeyTopVerticies, AllTopVerticies);
@@ -86,6 +89,8 @@ void MeshPiece::SetVerticies(Vector3 origin, float angle, const std::vector<Vect
         case Plane::Top:
             // The strip lies flat: its lower edge is the outline itself and its upper edge the
             // same outline further back in depth.
+            ReserveWithRoom(AllBottomVerticies, AllTopVerticies.size());
+            ReserveWithRoom(KeyBottomVerticies, KeyTopVerticies.size());
             AllBottomVerticies = AllTopVerticies;
             KeyBottomVerticies = KeyTopVerticies;
             ShiftInPlace(AllTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
@@ -98,6 +103,7 @@ void MeshPiece::SetVerticies(Vector3 origin, float angle, const std::vector<Vect
     if (PlaneType == Plane::Top) target.z += settings->TopPlaneHeight;
     TransformHelpers::ShiftVertices(PlaneVerticies, PlaneVerticies[1], target);
     if (angle == 0.0f) {
+        ReserveWithRoom(RotatedPlaneVerticies, PlaneVerticies.size());
         RotatedPlaneVerticies = PlaneVerticies;
     } else {
         TransformHelpers::RotateVertices(PlaneVerticies, angle, RotatedPlaneVerticies);
@@ -106,9 +112,12 @@ void MeshPiece::SetVerticies(Vector3 origin, float angle, const std::vector<Vect
 }
 
 void MeshPiece::SetCornerVerticies(const std::vector<Vector3>& top, const std::vector<Vector3>& bottom) {
+    for (auto* list : {&KeyTopVerticies, &AllTopVerticies}) ReserveWithRoom(*list, top.size());
+    for (auto* list : {&KeyBottomVerticies, &AllBottomVerticies}) ReserveWithRoom(*list, bottom.size());
     KeyTopVerticies = AllTopVerticies = top;
     KeyBottomVerticies = AllBottomVerticies = bottom;
     VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies, PlaneVerticies);
+    ReserveWithRoom(RotatedPlaneVerticies, PlaneVerticies.size());
     RotatedPlaneVerticies = PlaneVerticies;
 }
 
@@ -143,6 +152,7 @@ std::vector<Vector2> MeshPiece::TextureCoordinates() const {
 
 void MeshPiece::TextureCoordinates(std::vector<Vector2>& uv) const {
     const std::vector<Vector3>& vs = RotatedPlaneVerticies;
+    ReserveWithRoom(uv, vs.size());
     uv.assign(vs.size(), Vector2{});
     const MaterialRef& mat = PlaneMaterial();
     float w = 1.0f, h = 1.0f;
@@ -232,10 +242,10 @@ void MeshPiece::CreateMesh() {
     const std::vector<Vector3>& vs = RotatedPlaneVerticies;
     const float z0 = settings->OriginalStartPoint.z;
     drawn_.clear();
-    drawn_.reserve(vs.size());
+    ReserveWithRoom(drawn_, vs.size());
     for (const Vector3& v : vs) drawn_.emplace_back(v.x, v.y + (v.z - z0) * DepthLift, v.z);
     triangles_.clear();
-    triangles_.reserve(vs.size() * 3);
+    ReserveWithRoom(triangles_, vs.size() * 3);
     for (int i = 0; i + 3 < static_cast<int>(vs.size()); i += 2) {
         triangles_.insert(triangles_.end(), {i, i + 1, i + 3});
         triangles_.insert(triangles_.end(), {i + 3, i + 2, i});
@@ -265,7 +275,7 @@ void MeshPiece::CreateMesh() {
     if (PlaneType == Plane::Top && polyCollider) {
         // The car drives on the strip's front edge: the vertices at the depth of the first one.
         linePoints_.clear();
-        linePoints_.reserve(vs.size() / 2 + 1);
+        ReserveWithRoom(linePoints_, vs.size() / 2 + 1);
         for (const Vector3& v : vs)
             if (std::fabs(v.z - vs[0].z) < 0.1f) linePoints_.emplace_back(v.x, v.y);
         polyCollider->SetPoints(linePoints_.data(), linePoints_.size());

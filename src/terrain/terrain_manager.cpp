@@ -191,9 +191,15 @@ void TerrainManager::UpdateAllFrontTopVerticies() {
     fronts.reserve(Pool.TerrainPieces.size());
     for (const auto& p : Pool.TerrainPieces)
         if (const MeshPiece* f = p->FrontMesh()) fronts.push_back(f);
-    std::stable_sort(fronts.begin(), fronts.end(), [](const MeshPiece* a, const MeshPiece* b) {
-        return a->BottomLeftCorner().x < b->BottomLeftCorner().x;
-    });
+    // Stable, by left end; an insertion sort, as the list is short, nearly in order, and a
+    // library stable sort takes a temporary buffer from the heap.
+    for (size_t i = 1; i < fronts.size(); ++i) {
+        const MeshPiece* f = fronts[i];
+        const float x = f->BottomLeftCorner().x;
+        size_t j = i;
+        for (; j > 0 && x < fronts[j - 1]->BottomLeftCorner().x; --j) fronts[j] = fronts[j - 1];
+        fronts[j] = f;
+    }
     for (const MeshPiece* f : fronts)
         for (size_t i = 1; i < f->RotatedPlaneVerticies.size(); i += 2)
             AllFrontTopVerticies.push_back(f->RotatedPlaneVerticies[i]);

@@ -47,7 +47,7 @@ std::vector<Vector3> TransformHelpers::RotateVertices(const std::vector<Vector3>
 
 void TransformHelpers::RotateVertices(const std::vector<Vector3>& list, float angle, std::vector<Vector3>& out) {
     out.clear();
-    out.reserve(list.size());
+    ReserveWithRoom(out, list.size());
     for (const Vector3& v : list) out.push_back(RotateVertex(v, angle));
 }
 

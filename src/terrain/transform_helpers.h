@@ -6,6 +6,13 @@
 
 namespace rov {
 
+// Room for n elements, twice that when the list has to grow: lists refilled piece after piece
+// (of varying lengths) soon stop reallocating.
+template <typename T>
+void ReserveWithRoom(std::vector<T>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(2 * n);
+}
+
 // The three meshes of a terrain piece; the mesh piece class exposes this as its Plane enum.
 enum class MeshPlane { Front = 0, Top = 1, Detail = 2 };
 

@@ -164,7 +164,7 @@ void VertexGenerator::GetPlaneVerticies(const std::vector<Vector3>& lower, const
                                         std::vector<Vector3>& out) {
     out.clear();
     const size_t n = std::min(lower.size(), upper.size());
-    out.reserve(n * 2);
+    ReserveWithRoom(out, n * 2);
     for (size_t i = 0; i < n; ++i) {
         out.push_back(lower[i]);
         out.push_back(upper[i]);

@@ -495,6 +495,7 @@ void EdgeCollider2D::SetPoints(const Vector2* points, size_t count) {
         Log::Warning("EdgeCollider2D on '{}': {} points are too few; keeping the old line", name(), count);
         return;
     }
+    if (points_.capacity() < count) points_.reserve(count + count / 2);  // room for longer lines later
     points_.assign(points, points + count);
     Rebuild();
 }
@@ -508,7 +509,7 @@ void EdgeCollider2D::BuildShapes(ShapeSink& sink) const {
     // The mapped points, in storage kept from build to build: ground lines are rebuilt often.
     thread_local std::vector<b2Vec2> v;
     v.clear();
-    v.reserve(points_.size());
+    if (v.capacity() < points_.size()) v.reserve(points_.size() + points_.size() / 2);
     int skipped = 0;
     for (Vector2 p : points_) {
         Vector2 m = sink.Map(offset() + p);
