@@ -128,6 +128,14 @@ void TerrainManager::ParkRetired() {
         spare_.push_back(std::move(piece));
     }
     retiring_.clear();
+    std::erase_if(spare_, [](const std::shared_ptr<TerrainPiece>& p) { return !p->TerrainObject; });
+}
+
+size_t TerrainManager::ParkedPieceCount() const {
+    size_t n = 0;
+    for (const auto* list : {&spare_, &retiring_})
+        for (const auto& p : *list) n += Usable(p->TerrainObject) ? 1 : 0;
+    return n;
 }
 
 size_t TerrainManager::ParkedObjectCount() const {

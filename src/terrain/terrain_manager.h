@@ -47,7 +47,7 @@ class TerrainManager {
     void Cleanup(float x);
     // Parked pieces (and those waiting for the frame's end), and the scene objects among them
     // that a run without parking would have destroyed by now.
-    size_t ParkedPieceCount() const { return spare_.size() + retiring_.size(); }
+    size_t ParkedPieceCount() const;
     size_t ParkedObjectCount() const;
     // The last piece's far end; 0 with no pieces.
     float GetFarthestX() const;
