@@ -71,8 +71,9 @@ void PrintStack(const std::vector<void*>& pcs) {
         }
         // Return addresses point after the call: step back one byte for the call's own line.
         char buf[32];
-        std::snprintf(buf, sizeof buf, " 0x%zx",
-                      static_cast<size_t>(static_cast<const char*>(pc) - static_cast<const char*>(info.dli_fbase) - 1));
+        std::snprintf(
+            buf, sizeof buf, " 0x%zx",
+            static_cast<size_t>(static_cast<const char*>(pc) - static_cast<const char*>(info.dli_fbase) - 1));
         offsets += buf;
     }
     if (offsets.empty()) return;

@@ -45,7 +45,8 @@ std::vector<Vector3> TransformHelpers::RotateVertices(const std::vector<Vector3>
     return out;
 }
 
-void TransformHelpers::RotateVertices(const std::vector<Vector3>& list, float angle, std::vector<Vector3>& out) {
+void TransformHelpers::RotateVertices(const std::vector<Vector3>& list, float angle,
+                                      std::vector<Vector3>& out) {
     out.clear();
     ReserveWithRoom(out, list.size());
     for (const Vector3& v : list) out.push_back(RotateVertex(v, angle));

@@ -132,7 +132,8 @@ std::vector<Vector3> VertexGenerator::GenerateCalculatedVertices(const std::vect
     return out;
 }
 
-void VertexGenerator::GenerateCalculatedVertices(const std::vector<Vector3>& keys, std::vector<Vector3>& out) const {
+void VertexGenerator::GenerateCalculatedVertices(const std::vector<Vector3>& keys,
+                                                 std::vector<Vector3>& out) const {
     out.clear();
     if (keys.size() < 2) return;
     const float z = settings.OriginalStartPoint.z;
