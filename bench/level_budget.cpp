@@ -4,14 +4,112 @@
 // The car is driven by the game's own bot and kept in god mode so it neither stalls nor dies.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bench_level.h"
 #include "platform/physics/physics.h"
+
+// ---- allocation sites (ROVANTA_ALLOC_SITES=1) ----------------------------------------------------
+// Keeps the call stack of every allocation made inside a measured frame and prints each distinct
+// stack with its count after the row, innermost frame first (function, file:line where the
+// symbol is exported; else module+offset for addr2line -Cfie). Off by default: the recorder
+// costs a stack walk per allocation.
+namespace allocsites {
+constexpr int kDepth = 24;
+constexpr int kMaxSites = 20000;
+struct Site {
+    void* pcs[kDepth];
+    int n;
+};
+Site gSites[kMaxSites];
+std::atomic<int> gCount{0};
+bool gEnabled = false;  // from the environment, read once
+bool gArmed = false;    // inside a measured frame
+thread_local bool gInside = false;
+
+void Setup() {
+    const char* e = std::getenv("ROVANTA_ALLOC_SITES");
+    gEnabled = e && *e && std::strcmp(e, "0") != 0;
+    if (gEnabled) {
+        void* warm[2];
+        backtrace(warm, 2);  // loads the unwinder now, not inside a frame
+    }
+}
+inline void Note() {
+    if (!gArmed || gInside) return;
+    gInside = true;
+    const int i = gCount.fetch_add(1, std::memory_order_relaxed);
+    if (i < kMaxSites) gSites[i].n = backtrace(gSites[i].pcs, kDepth);
+    gInside = false;
+}
+void Arm(bool on) {
+    gArmed = gEnabled && on;
+}
+// One line per frame: addr2line's "function at file:line" for this executable's code, else the
+// module and offset.
+void PrintStack(const std::vector<void*>& pcs) {
+    std::string offsets;
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&PrintStack), &self);
+    for (void* pc : pcs) {
+        Dl_info info{};
+        if (!dladdr(pc, &info) || info.dli_fbase != self.dli_fbase) {
+            std::fprintf(stderr, "      %s %p\n", info.dli_fname ? info.dli_fname : "?", pc);
+            continue;
+        }
+        // Return addresses point after the call: step back one byte for the call's own line.
+        char buf[32];
+        std::snprintf(
+            buf, sizeof buf, " 0x%zx",
+            static_cast<size_t>(static_cast<const char*>(pc) - static_cast<const char*>(info.dli_fbase) - 1));
+        offsets += buf;
+    }
+    if (offsets.empty()) return;
+    const std::string cmd = "addr2line -Cfpe /proc/" + std::to_string(getpid()) + "/exe" + offsets;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) std::fprintf(stderr, "      %s", line);
+        pclose(p);
+    }
+}
+void Report(const std::string& row, long long frames) {
+    if (!gEnabled) return;
+    gInside = true;
+    const int n = std::min(gCount.load(), kMaxSites);
+    // Frame 0 is Note, frame 1 operator new: stacks are compared from the caller on.
+    auto key = [](const Site& s) { return std::vector<void*>(s.pcs + std::min(2, s.n), s.pcs + s.n); };
+    std::vector<std::pair<std::vector<void*>, int>> groups;
+    for (int i = 0; i < n; ++i) {
+        auto k = key(gSites[i]);
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == k; });
+        if (it == groups.end())
+            groups.emplace_back(std::move(k), 1);
+        else
+            ++it->second;
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::fprintf(stderr, "allocation sites of %s: %d allocations in %lld frames, %zu distinct stacks\n",
+                 row.c_str(), gCount.load(), frames, groups.size());
+    for (const auto& [pcs, count] : groups) {
+        std::fprintf(stderr, "  %d x\n", count);
+        PrintStack(pcs);
+    }
+    gCount = 0;
+    gInside = false;
+}
+}  // namespace allocsites
 
 // ---- counting allocator ------------------------------------------------------------------------
 namespace {
@@ -19,11 +117,13 @@ std::atomic<long long> gAllocations{0};
 }
 void* operator new(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    allocsites::Note();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    allocsites::Note();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -66,11 +166,14 @@ void BM_SteadyLevelFrame(benchmark::State& state) {
     double frameSeconds = 0;
     const double stepBefore = physics.stepSeconds;
     long long allocations = 0, frames = 0, quietFrames = 0;
+    allocsites::Setup();
     for (auto _ : state) {
         w.Pedals();
         const long long a0 = gAllocations.load(std::memory_order_relaxed);
         auto t0 = std::chrono::steady_clock::now();
+        allocsites::Arm(true);
         w.engine.Tick(0.02);
+        allocsites::Arm(false);
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const long long made = gAllocations.load(std::memory_order_relaxed) - a0;
         allocations += made;
@@ -86,6 +189,7 @@ void BM_SteadyLevelFrame(benchmark::State& state) {
     state.counters["zero_alloc_frames_%"] = 100.0 * static_cast<double>(quietFrames) / frames;
     if (CarController* car = CarController::instance.get())
         state.counters["x"] = car->transform()->position().x;
+    allocsites::Report(std::to_string(state.range(0)) + ":" + std::to_string(state.range(1)), frames);
 }
 BENCHMARK(BM_SteadyLevelFrame)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 6, 8}})

@@ -36,7 +36,12 @@ LiveCounts Sample() {
     const TerrainDisplayer* td = FindObjectOfType<TerrainDisplayer>();
     if (!td) return c;
     c.track = true;
-    if (td->terrainManager) c.terrainPieces = td->terrainManager->Pool.TerrainPieces.size();
+    if (td->terrainManager) {
+        c.terrainPieces = td->terrainManager->Pool.TerrainPieces.size();
+        // Pieces parked for reuse are not part of the level: counted as the destroyed pieces
+        // they stand in for.
+        c.gameObjects -= std::min(c.gameObjects, td->terrainManager->ParkedObjectCount());
+    }
     if (td->prefabManager) {
         const auto& prefabs = td->prefabManager->Pool.Prefabs;
         c.pooledObjects = prefabs.size();

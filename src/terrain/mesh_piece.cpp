@@ -8,11 +8,14 @@ namespace rov {
 namespace {
 constexpr int kGroundLayer = 9;
 
-std::vector<Vector3> Shifted(const std::vector<Vector3>& list, Vector3 by) {
-    std::vector<Vector3> out;
-    out.reserve(list.size());
+void ShiftedInto(std::vector<Vector3>& out, const std::vector<Vector3>& list, Vector3 by) {
+    out.clear();
+    ReserveWithRoom(out, list.size());
     for (const Vector3& v : list) out.push_back(v + by);
-    return out;
+}
+
+void ShiftInPlace(std::vector<Vector3>& list, Vector3 by) {
+    for (Vector3& v : list) v = v + by;
 }
 
 const char* PlaneName(MeshPlane p) {
@@ -34,7 +37,19 @@ MeshPiece::MeshPiece(VertexGenerator* vg_, Plane planeType, const Settings* sett
 void MeshPiece::PopulateKeyVerticies(Plane planeType) {
     KeyTopVerticies.clear();
     if (!vg) return;
-    if (auto keys = vg->GenerateKeyVerticies(planeType == Plane::Front)) KeyTopVerticies = std::move(*keys);
+    vg->GenerateKeyVerticies(planeType == Plane::Front, KeyTopVerticies);
+}
+
+void MeshPiece::Park() {
+    if (GameObject* go = MeshObject.get()) {
+        go->SetActive(false);
+        if (EdgeCollider2D* c = polyCollider.get()) c->ReleaseBody();
+        parked_ = go;
+    }
+    MeshObject = nullptr;
+    for (auto* list : {&KeyTopVerticies, &AllTopVerticies, &KeyBottomVerticies, &AllBottomVerticies,
+                       &PlaneVerticies, &RotatedPlaneVerticies})
+        list->clear();
 }
 
 void MeshPiece::Create(Vector3 origin, float angle) {
@@ -54,46 +69,55 @@ void MeshPiece::CreateCorner(const std::vector<Vector3>& keyTopVerticies,
 }
 
 void MeshPiece::SetVerticies(Vector3 origin, float angle, const std::vector<Vector3>* keyVerticies) {
-    if (keyVerticies) KeyTopVerticies = *keyVerticies;
+    if (keyVerticies) {
+        ReserveWithRoom(KeyTopVerticies, keyVerticies->size());
+        KeyTopVerticies = *keyVerticies;
+    }
     if (KeyTopVerticies.size() < 2 || !vg || !vg->CurrentTerrainRule) return;
 
-    AllTopVerticies = vg->GenerateCalculatedVertices(KeyTopVerticies);
+    vg->GenerateCalculatedVertices(KeyTopVerticies, AllTopVerticies);
     if (AllTopVerticies.size() < 2) return;
     switch (PlaneType) {
         case Plane::Front:
-            AllBottomVerticies = Shifted(AllTopVerticies, {0.0f, -settings->MainPlaneHeight, 0.0f});
-            KeyBottomVerticies = Shifted(KeyTopVerticies, {0.0f, -settings->MainPlaneHeight, 0.0f});
+            ShiftedInto(AllBottomVerticies, AllTopVerticies, {0.0f, -settings->MainPlaneHeight, 0.0f});
+            ShiftedInto(KeyBottomVerticies, KeyTopVerticies, {0.0f, -settings->MainPlaneHeight, 0.0f});
             break;
         case Plane::Detail:
-            AllBottomVerticies = Shifted(AllTopVerticies, {0.0f, -settings->DetailPlaneHeight, 0.0f});
-            KeyBottomVerticies = Shifted(KeyTopVerticies, {0.0f, -settings->DetailPlaneHeight, 0.0f});
+            ShiftedInto(AllBottomVerticies, AllTopVerticies, {0.0f, -settings->DetailPlaneHeight, 0.0f});
+            ShiftedInto(KeyBottomVerticies, KeyTopVerticies, {0.0f, -settings->DetailPlaneHeight, 0.0f});
             break;
         case Plane::Top:
             // The strip lies flat: its lower edge is the outline itself and its upper edge the
             // same outline further back in depth.
+            ReserveWithRoom(AllBottomVerticies, AllTopVerticies.size());
+            ReserveWithRoom(KeyBottomVerticies, KeyTopVerticies.size());
             AllBottomVerticies = AllTopVerticies;
             KeyBottomVerticies = KeyTopVerticies;
-            AllTopVerticies = Shifted(AllTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
-            KeyTopVerticies = Shifted(KeyTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
+            ShiftInPlace(AllTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
+            ShiftInPlace(KeyTopVerticies, {0.0f, 0.0f, settings->TopPlaneHeight});
             break;
     }
-    PlaneVerticies = VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies);
+    VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies, PlaneVerticies);
 
     Vector3 target = origin;
     if (PlaneType == Plane::Top) target.z += settings->TopPlaneHeight;
-    TransformHelpers::MoveStartVertex(PlaneVerticies, PlaneVerticies[1], target, false);
+    TransformHelpers::ShiftVertices(PlaneVerticies, PlaneVerticies[1], target);
     if (angle == 0.0f) {
+        ReserveWithRoom(RotatedPlaneVerticies, PlaneVerticies.size());
         RotatedPlaneVerticies = PlaneVerticies;
     } else {
-        RotatedPlaneVerticies = TransformHelpers::RotateVertices(PlaneVerticies, angle);
-        TransformHelpers::MoveStartVertex(RotatedPlaneVerticies, RotatedPlaneVerticies[1], target, false);
+        TransformHelpers::RotateVertices(PlaneVerticies, angle, RotatedPlaneVerticies);
+        TransformHelpers::ShiftVertices(RotatedPlaneVerticies, RotatedPlaneVerticies[1], target);
     }
 }
 
 void MeshPiece::SetCornerVerticies(const std::vector<Vector3>& top, const std::vector<Vector3>& bottom) {
+    for (auto* list : {&KeyTopVerticies, &AllTopVerticies}) ReserveWithRoom(*list, top.size());
+    for (auto* list : {&KeyBottomVerticies, &AllBottomVerticies}) ReserveWithRoom(*list, bottom.size());
     KeyTopVerticies = AllTopVerticies = top;
     KeyBottomVerticies = AllBottomVerticies = bottom;
-    PlaneVerticies = VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies);
+    VertexGenerator::GetPlaneVerticies(AllBottomVerticies, AllTopVerticies, PlaneVerticies);
+    ReserveWithRoom(RotatedPlaneVerticies, PlaneVerticies.size());
     RotatedPlaneVerticies = PlaneVerticies;
 }
 
@@ -121,8 +145,15 @@ const MaterialRef& MeshPiece::PlaneMaterial() const {
 }
 
 std::vector<Vector2> MeshPiece::TextureCoordinates() const {
+    std::vector<Vector2> uv;
+    TextureCoordinates(uv);
+    return uv;
+}
+
+void MeshPiece::TextureCoordinates(std::vector<Vector2>& uv) const {
     const std::vector<Vector3>& vs = RotatedPlaneVerticies;
-    std::vector<Vector2> uv(vs.size());
+    ReserveWithRoom(uv, vs.size());
+    uv.assign(vs.size(), Vector2{});
     const MaterialRef& mat = PlaneMaterial();
     float w = 1.0f, h = 1.0f;
     if (mat && mat->mainTexture && mat->mainTexture->width > 0 && mat->mainTexture->height > 0) {
@@ -167,19 +198,28 @@ std::vector<Vector2> MeshPiece::TextureCoordinates() const {
     }
     if (rotation != 0.0f)
         for (Vector2& p : uv) p = p.Rotated(rotation);
-    return uv;
 }
 
 void MeshPiece::CreateMesh() {
     if (KeyTopVerticies.size() < 2 || !vg || !vg->CurrentTerrainRule) return;
     if (RotatedPlaneVerticies.size() < 4) return;
 
+    if (!MeshObject && parked_ && !parked_->markedForDestroy()) {
+        // A parked piece comes back with its object, components, mesh and line.
+        MeshObject = std::move(parked_);
+        MeshObject->SetActive(true);
+        if (meshRenderer) meshRenderer->RenewCreationSerial();
+    }
+    parked_ = nullptr;
     if (!MeshObject) {
         GameObject* go = GameObject::Create("MeshPiece");
         go->tag = "Ground";
         go->layer = kGroundLayer;
         MeshObject = go;
         meshFilter = go->AddComponent<MeshFilter>();
+        meshRenderer = nullptr;
+        polyCollider = nullptr;
+        mesh = nullptr;
         const bool top = PlaneType == Plane::Top;
         if (!top || settings->DrawTopMeshRenderer) {
             auto* r = go->AddComponent<MeshRenderer>();
@@ -193,42 +233,52 @@ void MeshPiece::CreateMesh() {
             polyCollider = c;
         }
     }
-    mesh = std::make_shared<Mesh>();
-    mesh->name = PlaneName(PlaneType);
+    if (!mesh) {
+        mesh = std::make_shared<Mesh>();
+        mesh->name = PlaneName(PlaneType);
+    }
     if (meshFilter) meshFilter->mesh = mesh;
 
     const std::vector<Vector3>& vs = RotatedPlaneVerticies;
     const float z0 = settings->OriginalStartPoint.z;
-    std::vector<Vector3> drawn;
-    drawn.reserve(vs.size());
-    for (const Vector3& v : vs) drawn.emplace_back(v.x, v.y + (v.z - z0) * DepthLift, v.z);
-    std::vector<int> triangles;
-    triangles.reserve(vs.size() * 3);
+    drawn_.clear();
+    ReserveWithRoom(drawn_, vs.size());
+    for (const Vector3& v : vs) drawn_.emplace_back(v.x, v.y + (v.z - z0) * DepthLift, v.z);
+    triangles_.clear();
+    ReserveWithRoom(triangles_, vs.size() * 3);
     for (int i = 0; i + 3 < static_cast<int>(vs.size()); i += 2) {
-        triangles.insert(triangles.end(), {i, i + 1, i + 3});
-        triangles.insert(triangles.end(), {i + 3, i + 2, i});
+        triangles_.insert(triangles_.end(), {i, i + 1, i + 3});
+        triangles_.insert(triangles_.end(), {i + 3, i + 2, i});
     }
-    mesh->SetVertices(std::move(drawn));
-    mesh->SetTriangles(std::move(triangles));
-    mesh->SetUVs(TextureCoordinates());
+    TextureCoordinates(uv_);
+    mesh->SwapVertices(drawn_);
+    mesh->SwapTriangles(triangles_);
+    mesh->SwapUVs(uv_);
 
     if (meshRenderer) {
         int queue = -1;
         if (PlaneType == Plane::Front) queue = RenderQueue::FrontPlane;
         if (PlaneType == Plane::Detail) queue = RenderQueue::DetailPlane;
-        meshRenderer->SetMaterial(PlaneMaterial());
-        // A material that does not carry the plane's order gets a copy of its own that does.
-        if (queue >= 0 && (!PlaneMaterial() || PlaneMaterial()->renderQueue != queue))
-            meshRenderer->material()->renderQueue = queue;
+        const MaterialRef& shared = PlaneMaterial();
+        if (queue >= 0 && (!shared || shared->renderQueue != queue)) {
+            // A material that does not carry the plane's order gets a copy of its own that does,
+            // refreshed from the shared one on every build.
+            if (!ownMaterial_) ownMaterial_ = std::make_shared<Material>();
+            *ownMaterial_ = shared ? *shared : Material{};
+            ownMaterial_->renderQueue = queue;
+            meshRenderer->SetMaterial(ownMaterial_);
+        } else {
+            meshRenderer->SetMaterial(shared);
+        }
     }
 
     if (PlaneType == Plane::Top && polyCollider) {
         // The car drives on the strip's front edge: the vertices at the depth of the first one.
-        std::vector<Vector2> points;
-        points.reserve(vs.size() / 2 + 1);
+        linePoints_.clear();
+        ReserveWithRoom(linePoints_, vs.size() / 2 + 1);
         for (const Vector3& v : vs)
-            if (std::fabs(v.z - vs[0].z) < 0.1f) points.emplace_back(v.x, v.y);
-        polyCollider->SetPoints(std::move(points));
+            if (std::fabs(v.z - vs[0].z) < 0.1f) linePoints_.emplace_back(v.x, v.y);
+        polyCollider->SetPoints(linePoints_.data(), linePoints_.size());
     }
     mesh->RecalculateNormals();
 }

@@ -82,6 +82,14 @@ class MeshPiece {
 
     // Texture coordinates for the current RotatedPlaneVerticies (exposed for tests).
     std::vector<Vector2> TextureCoordinates() const;
+    void TextureCoordinates(std::vector<Vector2>& uv) const;
+
+    // Puts the piece aside for reuse: its object switched off (its ground line given back to the
+    // physics world) and every vertex list emptied, as a new piece starts. Building it again
+    // switches the same object back on and refills the lists, mesh and line in their storage.
+    void Park();
+    // The switched-off object kept for reuse, if any.
+    GameObject* parkedObject() const { return parked_.get(); }
 
   private:
     static Vector3 At(const std::vector<Vector3>& v, size_t i) { return i < v.size() ? v[i] : Vector3{}; }
@@ -89,6 +97,15 @@ class MeshPiece {
     void SetCornerVerticies(const std::vector<Vector3>& top, const std::vector<Vector3>& bottom);
     void CreateMesh();
     const MaterialRef& PlaneMaterial() const;
+
+    Ref<GameObject> parked_;
+    // The renderer's copy of the plane material when that does not carry the plane's order.
+    MaterialRef ownMaterial_;
+    // Buffers handed to the mesh and the collider and back again.
+    std::vector<Vector3> drawn_;
+    std::vector<int> triangles_;
+    std::vector<Vector2> uv_;
+    std::vector<Vector2> linePoints_;
 };
 
 }  // namespace rov

@@ -89,9 +89,11 @@ void PrefabManager::PlacePrefabs(TerrainManager& tm) {
     InstantiatePrefabObject();
     const std::shared_ptr<TerrainRule> terrainRule =
         tm.VertexGen ? tm.VertexGen->CurrentTerrainRule : nullptr;
-    const std::vector<Vector3> vertices = tm.AllFrontTopVerticies;
-    std::vector<PrefabQueue> group;
-    std::vector<DistanceKind> kinds;
+    std::vector<Vector3>& vertices = vertices_;
+    vertices.assign(tm.AllFrontTopVerticies.begin(), tm.AllFrontTopVerticies.end());
+    std::vector<PrefabQueue>& group = group_;
+    std::vector<DistanceKind>& kinds = kinds_;
+    kinds.clear();
     kinds.reserve(settings.PrefabRules.size());
     for (const auto& r : settings.PrefabRules)
         kinds.push_back(r && r->PrefabToClone ? KindOf(r->PrefabToClone->name) : DistanceKind::Other);

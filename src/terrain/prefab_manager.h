@@ -55,6 +55,10 @@ class PrefabManager {
     bool RepeatDistance(PrefabRule& rule, DistanceKind kind, float& d);
     bool warnedNoSource_ = false;
     bool warnedBadDistance_ = false;
+    // PlacePrefabs' lists, kept from pass to pass.
+    std::vector<Vector3> vertices_;
+    std::vector<PrefabQueue> group_;
+    std::vector<DistanceKind> kinds_;
 };
 
 }  // namespace rov

@@ -26,12 +26,20 @@ Transform* TerrainParentTransform(const Settings& settings) {
 TerrainManager::TerrainManager(Settings s) : settings(std::move(s)) {
     VertexGen = std::make_unique<VertexGenerator>(settings);
     InstantiateTerrainObject();
+    engine_ = Engine::TryCurrent();
+    if (engine_) engine_->AddSystem(&parker_);
 }
 
 TerrainManager::TerrainManager(Settings s, std::unique_ptr<VertexGenerator> vertexGen)
     : VertexGen(std::move(vertexGen)), settings(std::move(s)) {
     if (!VertexGen) VertexGen = std::make_unique<VertexGenerator>(settings);
     InstantiateTerrainObject();
+    engine_ = Engine::TryCurrent();
+    if (engine_) engine_->AddSystem(&parker_);
+}
+
+TerrainManager::~TerrainManager() {
+    if (engine_ && Engine::TryCurrent() == engine_) engine_->RemoveSystem(&parker_);
 }
 
 void TerrainManager::InstantiateTerrainObject() {
@@ -77,26 +85,93 @@ void TerrainManager::Generate(float endX) {
         }
     }
     InstantiateTerrainObject();
-    for (const auto& p : Pool.TerrainPieces)
+    for (const auto& p : Pool.TerrainPieces) {
         if (p->TerrainObject && p->TerrainObject->transform()->parent() != TerrainObject->transform())
             p->TerrainObject->transform()->SetParent(TerrainObject->transform());
+        else if (p->relist && p->TerrainObject)
+            p->TerrainObject->transform()->SetAsLastSibling();
+        p->relist = false;
+    }
     UpdateAllFrontTopVerticies();
+}
+
+std::shared_ptr<TerrainPiece> TerrainManager::TakePiece() {
+    while (!spare_.empty()) {
+        std::shared_ptr<TerrainPiece> piece = std::move(spare_.back());
+        spare_.pop_back();
+        // Parked pieces live under the manager object; they go when it goes.
+        if (!Usable(piece->TerrainObject)) continue;
+        piece->relist = true;
+        return piece;
+    }
+    return std::make_shared<TerrainPiece>(&settings);
+}
+
+void TerrainManager::Retire(std::shared_ptr<TerrainPiece> piece) {
+    if (!piece->TerrainObject) return;  // nothing was ever built in it
+    Engine* e = Engine::TryCurrent();
+    if (e && e->inFrame()) {
+        piece->retiredFrame = Time::frameCount;
+        retiring_.push_back(std::move(piece));
+        return;
+    }
+    piece->retiredFrame = -1;
+    piece->Park();
+    spare_.push_back(std::move(piece));
+}
+
+void TerrainManager::ParkRetired() {
+    for (auto& piece : retiring_) {
+        // A piece destroyed meanwhile (the manager object went with the last piece) is not kept.
+        if (!Usable(piece->TerrainObject)) continue;
+        piece->Park();
+        spare_.push_back(std::move(piece));
+    }
+    retiring_.clear();
+    std::erase_if(spare_, [](const std::shared_ptr<TerrainPiece>& p) { return !p->TerrainObject; });
+}
+
+size_t TerrainManager::ParkedPieceCount() const {
+    size_t n = 0;
+    for (const auto* list : {&spare_, &retiring_})
+        for (const auto& p : *list) n += Usable(p->TerrainObject) ? 1 : 0;
+    return n;
+}
+
+size_t TerrainManager::ParkedObjectCount() const {
+    const Engine* e = Engine::TryCurrent();
+    const bool frameOver = !e || !e->inFrame();
+    size_t n = 0;
+    for (const auto* list : {&spare_, &retiring_})
+        for (const auto& p : *list) {
+            if (!p->TerrainObject) continue;
+            // Left behind this very frame: it would still be there, waiting for the frame's end.
+            if (p->retiredFrame >= 0 && p->retiredFrame == Time::frameCount && !frameOver) continue;
+            n += static_cast<size_t>(p->ObjectCount());
+        }
+    return n;
 }
 
 std::shared_ptr<TerrainPiece> TerrainManager::GenerateTerrainPiece(
     const std::shared_ptr<TerrainPiece>& previous, Vector3 origin) {
     if (!VertexGen->CurrentTerrainRule) return nullptr;
-    auto piece = std::make_shared<TerrainPiece>(&settings);
+    auto piece = TakePiece();
     piece->Create(VertexGen.get(), origin);
     // A rule hand-over can end the first attempt before it has two key vertices.
-    if (!piece->TerrainObject && VertexGen->CurrentTerrainRule) piece->Create(VertexGen.get(), origin);
-    if (!piece->TerrainObject) return nullptr;
+    if (!piece->Built() && VertexGen->CurrentTerrainRule) piece->Create(VertexGen.get(), origin);
+    if (!piece->Built()) {
+        spare_.push_back(std::move(piece));
+        return nullptr;
+    }
 
     if (previous && previous->TerrainAngle != piece->TerrainAngle) {
         MoveMeshesForCornerPiece(*previous, *piece, origin);
-        auto corner = std::make_shared<TerrainPiece>(&settings);
+        auto corner = TakePiece();
         corner->CreateCorner(VertexGen.get(), *previous, *piece);
-        if (corner->TerrainObject) Pool.TerrainPieces.push_back(std::move(corner));
+        if (corner->Built())
+            Pool.TerrainPieces.push_back(std::move(corner));
+        else
+            spare_.push_back(std::move(corner));
     }
     Pool.TerrainPieces.push_back(piece);
     return piece;
@@ -119,13 +194,20 @@ void TerrainManager::MoveMeshesForCornerPiece(const TerrainPiece& previous, Terr
 
 void TerrainManager::UpdateAllFrontTopVerticies() {
     AllFrontTopVerticies.clear();
-    std::vector<const MeshPiece*> fronts;
+    std::vector<const MeshPiece*>& fronts = fronts_;
+    fronts.clear();
     fronts.reserve(Pool.TerrainPieces.size());
     for (const auto& p : Pool.TerrainPieces)
         if (const MeshPiece* f = p->FrontMesh()) fronts.push_back(f);
-    std::stable_sort(fronts.begin(), fronts.end(), [](const MeshPiece* a, const MeshPiece* b) {
-        return a->BottomLeftCorner().x < b->BottomLeftCorner().x;
-    });
+    // Stable, by left end; an insertion sort, as the list is short, nearly in order, and a
+    // library stable sort takes a temporary buffer from the heap.
+    for (size_t i = 1; i < fronts.size(); ++i) {
+        const MeshPiece* f = fronts[i];
+        const float x = f->BottomLeftCorner().x;
+        size_t j = i;
+        for (; j > 0 && x < fronts[j - 1]->BottomLeftCorner().x; --j) fronts[j] = fronts[j - 1];
+        fronts[j] = f;
+    }
     for (const MeshPiece* f : fronts)
         for (size_t i = 1; i < f->RotatedPlaneVerticies.size(); i += 2)
             AllFrontTopVerticies.push_back(f->RotatedPlaneVerticies[i]);
@@ -135,7 +217,7 @@ void TerrainManager::Cleanup(float x) {
     auto& pieces = Pool.TerrainPieces;
     for (auto it = pieces.begin(); it != pieces.end();) {
         if ((*it)->NextTerrainOrigin().x < x) {
-            if ((*it)->TerrainObject) Destroy((*it)->TerrainObject.get());
+            Retire(std::move(*it));
             it = pieces.erase(it);
         } else {
             ++it;

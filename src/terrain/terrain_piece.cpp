@@ -17,32 +17,60 @@ Vector3 TerrainPiece::NextTerrainOrigin() const {
     return settings->OriginalStartPoint;
 }
 
+std::unique_ptr<MeshPiece> TerrainPiece::Take(VertexGenerator* vg, MeshPlane p) {
+    std::unique_ptr<MeshPiece>& spare = spare_[static_cast<int>(p)];
+    if (spare && spare->vg == vg) return std::move(spare);
+    return std::make_unique<MeshPiece>(vg, p, settings);
+}
+
 void TerrainPiece::Adopt(std::unique_ptr<MeshPiece> mp) {
-    if (!mp->MeshObject) return;
+    if (!mp->MeshObject) {
+        spare_[static_cast<int>(mp->PlaneType)] = std::move(mp);
+        return;
+    }
     mp->MeshObject->transform()->SetParent(TerrainObject->transform());
     MeshPieces.push_back(std::move(mp));
+}
+
+void TerrainPiece::Park() {
+    for (auto& m : MeshPieces) {
+        m->Park();
+        spare_[static_cast<int>(m->PlaneType)] = std::move(m);
+    }
+    MeshPieces.clear();
+}
+
+int TerrainPiece::ObjectCount() const {
+    int n = TerrainObject ? 1 : 0;
+    for (const auto& m : MeshPieces) n += m->MeshObject ? 1 : 0;
+    for (const auto& m : spare_) n += m && m->parkedObject() ? 1 : 0;
+    return n;
 }
 
 void TerrainPiece::Create(VertexGenerator* vg, Vector3 origin) {
     if (!vg || !vg->CurrentTerrainRule) return;
     TerrainAngle = vg->CurrentTerrainRule->Angle;
 
-    auto front = std::make_unique<MeshPiece>(vg, MeshPlane::Front, settings);
+    auto front = Take(vg, MeshPlane::Front);
     front->PopulateKeyVerticies(MeshPlane::Front);
     front->Create(origin, TerrainAngle);
-    if (!front->MeshObject) return;
+    if (!front->MeshObject) {
+        Adopt(std::move(front));
+        return;
+    }
 
     if (!TerrainObject) TerrainObject = GameObject::Create("TerrainPiece");
-    const std::vector<Vector3> keys = front->KeyTopVerticies;
     const Vector3 topStart = front->StartTopMesh();
     Adopt(std::move(front));
+    // The front plane's key vertices shape the other two planes.
+    const std::vector<Vector3>& keys = FrontMesh()->KeyTopVerticies;
     if (settings->DrawDetailMeshRenderer) {
-        auto detail = std::make_unique<MeshPiece>(vg, MeshPlane::Detail, settings);
+        auto detail = Take(vg, MeshPlane::Detail);
         detail->Create(origin + settings->DetailPlaneOffset, TerrainAngle, keys);
         Adopt(std::move(detail));
     }
     if (settings->DrawTopMeshCollider || settings->DrawTopMeshRenderer) {
-        auto top = std::make_unique<MeshPiece>(vg, MeshPlane::Top, settings);
+        auto top = Take(vg, MeshPlane::Top);
         top->Create(topStart, TerrainAngle, keys);
         Adopt(std::move(top));
     }
@@ -54,25 +82,33 @@ void TerrainPiece::CreateCorner(VertexGenerator* vg, const TerrainPiece& previou
     const MeshPiece* nf = next.FrontMesh();
     if (!pf || !nf) return;
 
-    const std::vector<Vector3> upper{pf->TopRightCorner(), nf->TopLeftCorner()};
-    auto front = std::make_unique<MeshPiece>(vg, MeshPlane::Front, settings);
-    front->CreateCorner(upper, {pf->BottomRightCorner(), nf->BottomLeftCorner()});
-    if (!front->MeshObject) return;
+    const Vector3 upper0 = pf->TopRightCorner(), upper1 = nf->TopLeftCorner();
+    cornerTop_.assign({upper0, upper1});
+    cornerBottom_.assign({pf->BottomRightCorner(), nf->BottomLeftCorner()});
+    auto front = Take(vg, MeshPlane::Front);
+    front->CreateCorner(cornerTop_, cornerBottom_);
+    if (!front->MeshObject) {
+        Adopt(std::move(front));
+        return;
+    }
     if (!TerrainObject) TerrainObject = GameObject::Create("TerrainPiece");
     Adopt(std::move(front));
 
     const MeshPiece* pd = previous.DetailMesh();
     const MeshPiece* nd = next.DetailMesh();
     if (pd && nd) {
-        auto detail = std::make_unique<MeshPiece>(vg, MeshPlane::Detail, settings);
-        detail->CreateCorner({pd->TopRightCorner(), nd->TopLeftCorner()},
-                             {pd->BottomRightCorner(), nd->BottomLeftCorner()});
+        cornerTop_.assign({pd->TopRightCorner(), nd->TopLeftCorner()});
+        cornerBottom_.assign({pd->BottomRightCorner(), nd->BottomLeftCorner()});
+        auto detail = Take(vg, MeshPlane::Detail);
+        detail->CreateCorner(cornerTop_, cornerBottom_);
         Adopt(std::move(detail));
     }
     if (settings->DrawTopMeshCollider || settings->DrawTopMeshRenderer) {
         const Vector3 back{0.0f, 0.0f, settings->TopPlaneHeight};
-        auto top = std::make_unique<MeshPiece>(vg, MeshPlane::Top, settings);
-        top->CreateCorner({upper[0] + back, upper[1] + back}, upper);
+        cornerTop_.assign({upper0 + back, upper1 + back});
+        cornerBottom_.assign({upper0, upper1});
+        auto top = Take(vg, MeshPlane::Top);
+        top->CreateCorner(cornerTop_, cornerBottom_);
         Adopt(std::move(top));
     }
 }

@@ -41,9 +41,20 @@ Vector3 TransformHelpers::RotateVertex(Vector3 v, float angle) {
 
 std::vector<Vector3> TransformHelpers::RotateVertices(const std::vector<Vector3>& list, float angle) {
     std::vector<Vector3> out;
-    out.reserve(list.size());
-    for (const Vector3& v : list) out.push_back(RotateVertex(v, angle));
+    RotateVertices(list, angle, out);
     return out;
+}
+
+void TransformHelpers::RotateVertices(const std::vector<Vector3>& list, float angle,
+                                      std::vector<Vector3>& out) {
+    out.clear();
+    ReserveWithRoom(out, list.size());
+    for (const Vector3& v : list) out.push_back(RotateVertex(v, angle));
+}
+
+void TransformHelpers::ShiftVertices(std::vector<Vector3>& verticies, Vector3 from, Vector3 to) {
+    const Vector3 shift = to - from;
+    for (Vector3& v : verticies) v += shift;
 }
 
 float TransformHelpers::CosineInterpolate(float y1, float y2, float mu) {

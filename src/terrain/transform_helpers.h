@@ -6,6 +6,13 @@
 
 namespace rov {
 
+// Room for n elements, twice that when the list has to grow: lists refilled piece after piece
+// (of varying lengths) soon stop reallocating.
+template <typename T>
+void ReserveWithRoom(std::vector<T>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(2 * n);
+}
+
 // The three meshes of a terrain piece; the mesh piece class exposes this as its Plane enum.
 enum class MeshPlane { Front = 0, Top = 1, Detail = 2 };
 
@@ -27,6 +34,9 @@ class TransformHelpers {
     // Counter-clockwise by `angle` degrees about the z axis; z is kept. Exactly v when angle is 0.
     static Vector3 RotateVertex(Vector3 v, float angle);
     static std::vector<Vector3> RotateVertices(const std::vector<Vector3>& list, float angle);
+    static void RotateVertices(const std::vector<Vector3>& list, float angle, std::vector<Vector3>& out);
+    // Every vertex shifted by (to - from), in place.
+    static void ShiftVertices(std::vector<Vector3>& verticies, Vector3 from, Vector3 to);
 
     // Cosine easing between y1 (mu = 0) and y2 (mu = 1).
     static float CosineInterpolate(float y1, float y2, float mu);

@@ -63,8 +63,14 @@ int VertexGenerator::GetCurrentTerrainRuleIndex() const {
 
 std::optional<std::vector<Vector3>> VertexGenerator::GenerateKeyVerticies(bool updateRepeatingPointLocation) {
     std::vector<Vector3> result;
+    if (!GenerateKeyVerticies(updateRepeatingPointLocation, result)) return std::nullopt;
+    return result;
+}
+
+bool VertexGenerator::GenerateKeyVerticies(bool updateRepeatingPointLocation, std::vector<Vector3>& result) {
+    result.clear();
     UpdateTerrainRule();
-    if (!CurrentTerrainRule) return std::nullopt;
+    if (!CurrentTerrainRule) return false;
     // Keep the rule alive and fixed for this piece even if the list is edited meanwhile.
     const std::shared_ptr<TerrainRule> rule = CurrentTerrainRule;
     const float z = settings.OriginalStartPoint.z;
@@ -104,7 +110,7 @@ std::optional<std::vector<Vector3>> VertexGenerator::GenerateKeyVerticies(bool u
 
     CalculatedVertexSpacing = rule->CalculatedVertexSpacing;
     UpdateTerrainRule();
-    return result;
+    return true;
 }
 
 float VertexGenerator::StepSize(int map) {
@@ -122,7 +128,14 @@ float VertexGenerator::RandomHeight(int map) {
 
 std::vector<Vector3> VertexGenerator::GenerateCalculatedVertices(const std::vector<Vector3>& keys) const {
     std::vector<Vector3> out;
-    if (keys.size() < 2) return out;
+    GenerateCalculatedVertices(keys, out);
+    return out;
+}
+
+void VertexGenerator::GenerateCalculatedVertices(const std::vector<Vector3>& keys,
+                                                 std::vector<Vector3>& out) const {
+    out.clear();
+    if (keys.size() < 2) return;
     const float z = settings.OriginalStartPoint.z;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {
         const Vector3 a = keys[i], b = keys[i + 1];
@@ -139,19 +152,24 @@ std::vector<Vector3> VertexGenerator::GenerateCalculatedVertices(const std::vect
         }
     }
     out.push_back(keys.back());
-    return out;
 }
 
 std::vector<Vector3> VertexGenerator::GetPlaneVerticies(const std::vector<Vector3>& lower,
                                                         const std::vector<Vector3>& upper) {
     std::vector<Vector3> out;
+    GetPlaneVerticies(lower, upper, out);
+    return out;
+}
+
+void VertexGenerator::GetPlaneVerticies(const std::vector<Vector3>& lower, const std::vector<Vector3>& upper,
+                                        std::vector<Vector3>& out) {
+    out.clear();
     const size_t n = std::min(lower.size(), upper.size());
-    out.reserve(n * 2);
+    ReserveWithRoom(out, n * 2);
     for (size_t i = 0; i < n; ++i) {
         out.push_back(lower[i]);
         out.push_back(upper[i]);
     }
-    return out;
 }
 
 }  // namespace rov

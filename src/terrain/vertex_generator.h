@@ -44,6 +44,8 @@ class VertexGenerator {
     // The key vertices of the next piece; none once no rule is current. The list may be short
     // (a Fixed rule ran out mid-piece) or empty (a Random rule on a level without a stream).
     std::optional<std::vector<Vector3>> GenerateKeyVerticies(bool updateRepeatingPointLocation);
+    // The same into `out` (emptied first); false where the above gives none.
+    bool GenerateKeyVerticies(bool updateRepeatingPointLocation, std::vector<Vector3>& out);
 
     float GetKeyVertexStepSize1() { return StepSize(1); }
     float GetKeyVertexStepSize2() { return StepSize(2); }
@@ -60,11 +62,14 @@ class VertexGenerator {
     // CalculatedVertexSpacing apart. Empty for fewer than two key vertices. Before the first
     // piece (spacing 0) only the key vertices themselves are returned.
     std::vector<Vector3> GenerateCalculatedVertices(const std::vector<Vector3>& keyVertices) const;
+    void GenerateCalculatedVertices(const std::vector<Vector3>& keyVertices, std::vector<Vector3>& out) const;
 
     // lower[0], upper[0], lower[1], upper[1], ...: even indices on the lower edge, odd on the
     // upper; as many pairs as `upper` has (stops early if `lower` is shorter).
     static std::vector<Vector3> GetPlaneVerticies(const std::vector<Vector3>& lower,
                                                   const std::vector<Vector3>& upper);
+    static void GetPlaneVerticies(const std::vector<Vector3>& lower, const std::vector<Vector3>& upper,
+                                  std::vector<Vector3>& out);
 
   private:
     float StepSize(int map);

@@ -73,7 +73,32 @@ void TerrainDisplayer::Start() {
 }
 
 void TerrainDisplayer::Update() {
-    if (!extensionRunning) StartCoroutine(GenerateTerrainRoutine(kLead));
+    if (extensionRunning) return;
+    extensionRunning = true;
+    GenerateTerrain(kLead);
+    // As `co_await Seconds{kPassInterval}` right after the pass would wait.
+    passUntil_ = static_cast<double>(Time::time) + kPassInterval;
+    passFrame_ = Time::frameCount;
+    if (!timerRunning_) StartCoroutine(PassTimer());
+}
+
+Routine TerrainDisplayer::PassTimer() {
+    // Stopped with the object switched off, as a pass's own wait would be: the flag then stays
+    // set, and no pass starts again.
+    struct Running {
+        TerrainDisplayer* d;
+        std::shared_ptr<ObjectLife> life;
+        ~Running() {
+            if (life->target) d->timerRunning_ = false;
+        }
+    } running{this, life()};
+    timerRunning_ = true;
+    for (;;) {
+        co_await Until{[this] {
+            return extensionRunning && Time::frameCount > passFrame_ && Time::time >= passUntil_ - 1e-6;
+        }};
+        extensionRunning = false;
+    }
 }
 
 Routine TerrainDisplayer::GenerateTerrainRoutine(float leadAmount) {

@@ -57,12 +57,23 @@ class TerrainDisplayer : public Component {
 
     void Setup();
     void Cleanup();
+    // One pass, then kPassInterval seconds of waiting (scaled time, at least one frame) before
+    // Update may start the next.
     Routine GenerateTerrainRoutine(float leadAmount);
     void GenerateTerrain(float leadAmount);
     // The same pass for given view edges (what GenerateTerrain measures from the camera).
     void GenerateTerrainBetween(float beginX, float right, float leadAmount);
     // The generator's record as Setup built it (tests, tools).
     Settings MakeSettings();
+
+  private:
+    // The wait after a pass runs in one long-lived routine instead of a new one per pass (a
+    // routine costs two allocations to start); it ends the wait in the routine step of the same
+    // frame as a routine per pass would.
+    Routine PassTimer();
+    double passUntil_ = 0.0;
+    int passFrame_ = 0;
+    bool timerRunning_ = false;
 };
 
 }  // namespace rov

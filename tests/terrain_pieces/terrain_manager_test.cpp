@@ -215,16 +215,46 @@ TEST_P(Cleanup, RemovesExactlyThePiecesEndingLeftOfX) {
     ASSERT_TRUE(managerObject);
     EXPECT_EQ(managerObject->transform()->parent(), displayer->transform());
 
+    std::vector<std::vector<Ref<GameObject>>> meshes;
+    for (const auto& p : tm->Pool.TerrainPieces) {
+        meshes.emplace_back();
+        for (const auto& m : p->MeshPieces) meshes.back().emplace_back(m->MeshObject);
+    }
+
     tm->Cleanup(c.x);
     engine.Tick(0.0);
     ASSERT_EQ(tm->Pool.TerrainPieces.size(), c.remaining);
     const size_t removed = 4 - c.remaining;
-    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(bool(objects[i]), i >= removed) << "piece " << i;
+    EXPECT_EQ(tm->ParkedPieceCount(), c.remaining > 0 ? removed : 0u);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        // Removed pieces are parked under the manager object: kept, with nothing shown.
+        EXPECT_EQ(bool(objects[i]), c.remaining > 0) << "piece " << i;
+        for (const Ref<GameObject>& m : meshes[i]) {
+            ASSERT_TRUE(bool(m) || c.remaining == 0) << "piece " << i;
+            if (m) {
+                EXPECT_EQ(m->activeInHierarchy(), i >= removed) << "piece " << i;
+            }
+        }
+    }
     for (size_t i = 0; i < c.remaining; ++i)
         EXPECT_EQ(tm->Pool.TerrainPieces[i]->TerrainObject, objects[removed + i]);
-    // The manager object goes with the last piece.
+    // The manager object goes with the last piece, and the parked ones with it.
     EXPECT_EQ(bool(managerObject), c.remaining > 0);
     EXPECT_TRUE(bool(GameObject::Find("Displayer")));
+
+    // The next pieces are built in the parked ones.
+    if (c.remaining == 0 || removed == 0) return;
+    tm->Generate(20.0f + 5.0f * static_cast<float>(removed));
+    ASSERT_EQ(tm->Pool.TerrainPieces.size(), 4u);
+    EXPECT_EQ(tm->ParkedPieceCount(), 0u);
+    for (size_t i = c.remaining; i < 4; ++i) {
+        const TerrainPiece& p = *tm->Pool.TerrainPieces[i];
+        EXPECT_NE(std::find(objects.begin(), objects.begin() + static_cast<long>(removed), p.TerrainObject),
+                  objects.begin() + static_cast<long>(removed))
+            << "piece " << i;
+        EXPECT_NEAR(p.FrontMesh()->TopLeftCorner().x, 5.0f * static_cast<float>(i + removed), 1e-4f);
+        for (const auto& m : p.MeshPieces) EXPECT_TRUE(m->MeshObject->activeInHierarchy());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, Cleanup,

@@ -141,6 +141,64 @@ TEST_F(StreamingTest, DrivingRightKeepsTheLiveTerrainBounded) {
     EXPECT_GE(widest, 80.0f);
 }
 
+// Once enough pieces have fallen behind, streaming builds every new piece in a parked one: no
+// terrain object or ground collider is made or destroyed any more, and each rebuilt piece's
+// ground line lies where its vertices are.
+TEST_F(StreamingTest, AfterWarmUpPassesReuseParkedPiecesAndTheirGroundLines) {
+    MakeCamera(5.0f);
+    MakeDisplayer(0.0f, {Zig()});
+    auto terrainObjects = [] {
+        std::vector<Ref<GameObject>> out;
+        for (GameObject* go : Engine::Current().AllObjects())
+            if (go && (go->name == "TerrainPiece" || go->name == "MeshPiece")) out.emplace_back(go);
+        return out;
+    };
+    // The view moves 10 units (two pieces) from one pass to the next (a pass every fifth
+    // frame), so every pass has the same work: once the first pieces are parked, they suffice.
+    float right = 5.0f;
+    auto drive = [&](float to) {
+        for (; right < to; right += 2.0f) {
+            SetRight(right);
+            engine->Tick(0.0625);  // exact in binary: the wait after a pass is always 4 frames
+        }
+    };
+    drive(400.0f);
+    ASSERT_GT(td->terrainManager->ParkedPieceCount(), 0u);
+    const std::vector<Ref<GameObject>> warm = terrainObjects();
+    std::vector<const EdgeCollider2D*> lines;  // every ground line, live or parked
+    for (const Ref<GameObject>& o : warm)
+        if (const auto* c = o->GetComponent<EdgeCollider2D>()) lines.push_back(c);
+    const int bodies = PhysicsWorld::Get().bodyCount();
+
+    const float farBefore = Far();
+    drive(1200.0f);
+    ASSERT_GT(Far(), farBefore + 700.0f);  // the whole live stretch was replaced many times over
+    const std::vector<Ref<GameObject>> later = terrainObjects();
+    EXPECT_EQ(later.size(), warm.size());
+    for (const Ref<GameObject>& o : warm) EXPECT_TRUE(bool(o)) << "a terrain object was destroyed";
+    for (const Ref<GameObject>& o : later)
+        EXPECT_NE(std::find(warm.begin(), warm.end(), o), warm.end()) << "a new terrain object was made";
+    EXPECT_EQ(PhysicsWorld::Get().bodyCount(), bodies);
+
+    // Live pieces show and collide, with lines of the parked pieces; the parked ones do neither.
+    for (const auto& p : td->terrainManager->Pool.TerrainPieces) {
+        for (const auto& m : p->MeshPieces) EXPECT_TRUE(m->MeshObject->activeInHierarchy());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), p->TopMesh()->polyCollider.get()), lines.end());
+    }
+    size_t shown = 0;
+    for (const Ref<GameObject>& o : later) shown += o->name == "MeshPiece" && o->activeInHierarchy();
+    EXPECT_EQ(shown, 3 * Pieces());
+    engine->Tick(0.0625);  // the last pass's lines are built on the next physics step
+    const MeshPiece* front = td->terrainManager->Pool.TerrainPieces.back()->FrontMesh();
+    ASSERT_NE(front, nullptr);
+    const std::vector<Vector3>& v = front->RotatedPlaneVerticies;
+    const Vector3 top = v[v.size() / 2 | 1];  // an upper vertex inside the piece
+    const RaycastHit2D hit = Physics2D::Raycast({top.x, top.y + 5.0f}, {0, -1}, 20.0f);
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(hit.collider->gameObject()->name, "MeshPiece");
+    EXPECT_NEAR(hit.point.y, top.y, 0.02f);
+}
+
 TEST_F(StreamingTest, EndedTerrainIsTrimmedWithoutLead) {
     MakeCamera(5.0f);
     MakeDisplayer(0.0f, {Zig(TerrainLength::Fixed, 60.0f)});

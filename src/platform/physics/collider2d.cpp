@@ -133,6 +133,15 @@ void Collider2D::OnDestroy() {
 void Collider2D::Teardown() {
     if (live_.dying) return;
     live_.dying = true;
+    Detach();
+}
+
+void Collider2D::ReleaseBody() {
+    if (live_.dying) return;
+    Detach();
+}
+
+void Collider2D::Detach() {
     PhysicsWorld* w = live_.world;
     if (!w && ignoreCount > 0) w = PhysicsWorld::Find();
     if (w) w->ForgetCollider(this);
@@ -481,14 +490,26 @@ void EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
     Rebuild();
 }
 
+void EdgeCollider2D::SetPoints(const Vector2* points, size_t count) {
+    if (count < 2) {
+        Log::Warning("EdgeCollider2D on '{}': {} points are too few; keeping the old line", name(), count);
+        return;
+    }
+    if (points_.capacity() < count) points_.reserve(count + count / 2);  // room for longer lines later
+    points_.assign(points, points + count);
+    Rebuild();
+}
+
 void EdgeCollider2D::SetEdgeRadius(float r) {
     edgeRadius_ = std::max(0.0f, r);
     Rebuild();
 }
 
 void EdgeCollider2D::BuildShapes(ShapeSink& sink) const {
-    std::vector<b2Vec2> v;
-    v.reserve(points_.size());
+    // The mapped points, in storage kept from build to build: ground lines are rebuilt often.
+    thread_local std::vector<b2Vec2> v;
+    v.clear();
+    if (v.capacity() < points_.size()) v.reserve(points_.size() + points_.size() / 2);
     int skipped = 0;
     for (Vector2 p : points_) {
         Vector2 m = sink.Map(offset() + p);

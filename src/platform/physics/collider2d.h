@@ -54,6 +54,11 @@ class Collider2D : public Component {
     void OnDisable() final;
     void OnDestroy() final;
 
+    // Gives the fixtures and the collider's own static body back to the world, as destroying the
+    // collider would, but keeps the component: it is built afresh the next time it is enabled.
+    // For pools that keep a switched-off object for reuse (call it after switching it off).
+    void ReleaseBody();
+
     // ---- used by the physics layer -----------------------------------------------------------
     // Attaches to the right body and builds the fixtures if needed.
     void Resolve(PhysicsWorld& w);
@@ -114,6 +119,7 @@ class Collider2D : public Component {
     void BuildFixtures(BodySlot* slot);
     void DestroyFixtures();
     void Teardown();
+    void Detach();
     Rigidbody2D* FindBody() const;
     void Requeue();
     void EffectiveValues(float& friction, float& bounciness) const;
@@ -177,6 +183,8 @@ class EdgeCollider2D : public Collider2D {
   public:
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> points);
+    // The same, copied into the collider's own storage (a line reset often allocates nothing).
+    void SetPoints(const Vector2* points, size_t count);
     int pointCount() const { return static_cast<int>(points_.size()); }
     int edgeCount() const { return points_.size() < 2 ? 0 : static_cast<int>(points_.size()) - 1; }
     float edgeRadius() const { return edgeRadius_; }

@@ -41,6 +41,18 @@ void Mesh::SetColors(std::vector<Color> c) {
     colors_ = std::move(c);
     Touch();
 }
+void Mesh::SwapVertices(std::vector<Vector3>& v) {
+    vertices_.swap(v);
+    Touch();
+}
+void Mesh::SwapTriangles(std::vector<int>& t) {
+    triangles_.swap(t);
+    Touch();
+}
+void Mesh::SwapUVs(std::vector<Vector2>& uv) {
+    uv_.swap(uv);
+    Touch();
+}
 void Mesh::Clear() {
     vertices_.clear();
     triangles_.clear();
@@ -51,6 +63,8 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateNormals() {
+    // Some room to spare when growing: a mesh refilled with varying sizes soon stops reallocating.
+    if (normals_.capacity() < vertices_.size()) normals_.reserve(vertices_.size() + vertices_.size() / 2);
     normals_.assign(vertices_.size(), Vector3{});
     const int n = static_cast<int>(vertices_.size());
     for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {

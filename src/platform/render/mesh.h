@@ -29,6 +29,11 @@ class Mesh {
     void SetUVs(std::vector<Vector2> uv);
     // Optional per-vertex colours (multiplied with the material's colour).
     void SetColors(std::vector<Color> c);
+    // Exchange storage with the caller: the mesh takes the new contents and hands its old buffer
+    // back, so a mesh refilled over and over reuses two buffers instead of allocating.
+    void SwapVertices(std::vector<Vector3>& v);
+    void SwapTriangles(std::vector<int>& t);
+    void SwapUVs(std::vector<Vector2>& uv);
     void Clear();
     // Per-vertex normals averaged from the triangles around each vertex.
     void RecalculateNormals();

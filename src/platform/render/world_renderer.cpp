@@ -27,6 +27,9 @@ WorldRenderer::WorldRenderer(const WorldRenderer& o)
     : Component(o), sortingOrder(o.sortingOrder), serial_(render_detail::NextSerial()) {
     WorldList().Add(this, slot_);
 }
+void WorldRenderer::RenewCreationSerial() {
+    serial_ = render_detail::NextSerial();
+}
 WorldRenderer::~WorldRenderer() {
     WorldList().Remove(this, slot_);
 }

@@ -26,6 +26,8 @@ class WorldRenderer : public Component {
     virtual std::optional<Rect> WorldBounds() const { return std::nullopt; }
 
     uint64_t creationSerial() const { return serial_; }
+    // A pooled renderer handed out again takes the place in the draw order a new one would.
+    void RenewCreationSerial();
     size_t& registrySlot() { return slot_; }  // bookkeeping of the live list
     // Active and enabled renderers, back to front.
     static std::vector<WorldRenderer*> ActiveInDrawOrder();
