@@ -96,6 +96,14 @@ void Engine::SetSceneOf(GameObject* root, int sceneHandle) {
 
 void Engine::OnComponentAttached(Component* c) {
     componentList_.push_back(c);
+    if (!freeSlots_.empty()) {
+        c->runSlot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        c->runSlot_ = static_cast<std::uint32_t>(runnable_.size());
+        runnable_.push_back(0);
+    }
+    NoteRunnable(c);
     phasesDirty_ = true;
     if (c->owner_->activeInHierarchy()) {
         std::shared_ptr<ObjectLife> life = c->life();
@@ -115,6 +123,7 @@ void Engine::Awaken(Component* c) {
 void Engine::Enable(Component* c) {
     if (c->enableDelivered_) return;
     c->enableDelivered_ = true;
+    NoteRunnable(c);
     c->OnEnable();
     if (!c->started_) pendingStart_.push_back(c);
 }
@@ -122,7 +131,13 @@ void Engine::Enable(Component* c) {
 void Engine::Disable(Component* c) {
     if (!c->enableDelivered_) return;
     c->enableDelivered_ = false;
+    NoteRunnable(c);
     c->OnDisable();
+}
+
+void Engine::NoteRunnable(Component* c) {
+    if (c->runSlot_ == Component::kNoRunSlot) return;
+    runnable_[c->runSlot_] = c->enableDelivered_ && c->started_ && !c->markedForDestroy();
 }
 
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
@@ -197,6 +212,7 @@ void Engine::MarkForDestroy(Object* object, float delay) {
         return;
     }
     object->markedForDestroy_ = true;
+    if (auto* c = dynamic_cast<Component*>(object)) NoteRunnable(c);
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         std::function<void(GameObject*)> mark = [&](GameObject* g) {
             g->markedForDestroy_ = true;
@@ -227,8 +243,15 @@ void Engine::DestroyComponent(Component* c, bool objectGoing) {
     auto it = std::find(componentList_.begin(), componentList_.end(), c);
     if (it != componentList_.end()) *it = nullptr;
     // A phase pass may be under way: leave a hole rather than a dangling pointer.
-    for (auto& list : phases_) std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
+    for (auto& list : phases_)
+        for (PhaseEntry& e : list)
+            if (e.c == c) e.c = nullptr;
     phasesDirty_ = true;
+    if (c->runSlot_ != Component::kNoRunSlot) {
+        runnable_[c->runSlot_] = 0;
+        freeSlots_.push_back(c->runSlot_);
+        c->runSlot_ = Component::kNoRunSlot;
+    }
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     needsCompact_ = true;
     if (!objectGoing) {
@@ -273,7 +296,7 @@ void Engine::ProcessDestroyQueue() {
         } else if (time_ >= d.at - 1e-9) {
             Object* o = d.life->target;
             delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<long>(i));
-            o->markedForDestroy_ = false;  // let MarkForDestroy queue it now
+            o->markedForDestroy_ = false;  // let MarkForDestroy queue it now (and note it again)
             bool wasFrame = inFrame_;
             inFrame_ = true;
             MarkForDestroy(o, 0);
@@ -440,6 +463,7 @@ void Engine::RunPendingStarts() {
             if (!c || c->started_ || c->markedForDestroy()) continue;
             if (!c->enableDelivered_) continue;  // waits until enabled again
             c->started_ = true;
+            NoteRunnable(c);
             c->Start();
         }
     }
@@ -464,7 +488,7 @@ void Engine::RebuildPhases() {
         auto& list = phases_[p];
         list.clear();
         for (Component* c : componentList_)
-            if (c && !(c->skipHooks_ & kBits[p])) list.push_back(c);
+            if (c && !(c->skipHooks_ & kBits[p])) list.push_back({c, c->runSlot_});
     }
 }
 
@@ -477,7 +501,9 @@ void Engine::RunPhase(int phase) {
     auto& list = phases_[phase];
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+        // The byte first: an idle component is skipped without reading it.
+        if (!runnable_[list[i].slot]) continue;
+        Component* c = list[i].c;
         if (!c || c->markedForDestroy() || !c->enableDelivered_ || !c->started_) continue;
         switch (phase) {
             case 0:
@@ -492,7 +518,7 @@ void Engine::RunPhase(int phase) {
         }
         // The bare hook ran: this class does not override it. The list is rebuilt before the next
         // pass; `c` may be gone by now only if it destroyed itself at once, so read from the list.
-        if (list[i] && (list[i]->skipHooks_ & bit)) phasesDirty_ = true;
+        if (list[i].c && (list[i].c->skipHooks_ & bit)) phasesDirty_ = true;
     }
 }
 

@@ -3,6 +3,7 @@
 // Per frame: clock, frame-start systems, fixed steps (FixedUpdate, then physics and contacts),
 // Start for new components, Update, routines, delayed calls, LateUpdate, late systems
 // (drawing), end-of-frame destruction, then a requested scene load.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,8 @@ class Engine {
     void Awaken(Component* c);
     void Enable(Component* c);
     void Disable(Component* c);
+    // Brings the component's byte in runnable_ up to date with its flags.
+    void NoteRunnable(Component* c);
     void Compact();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -122,8 +125,18 @@ class Engine {
     std::vector<std::function<void()>> frameEnd_;
     std::vector<System*> systems_;
     std::vector<System*> systemsScratch_;
-    std::vector<Component*> phases_[3];
+    struct PhaseEntry {
+        Component* c;        // null once destroyed during a pass
+        std::uint32_t slot;  // its byte in runnable_
+    };
+    std::vector<PhaseEntry> phases_[3];
     bool phasesDirty_ = true;
+    // One byte per component: enabled, started and not going, i.e. its per-frame hooks run. Most
+    // listed components sit idle (pooled objects switched off), so a pass reads these bytes, laid
+    // side by side, and only touches the components that run. Slots of destroyed components are
+    // handed out again.
+    std::vector<unsigned char> runnable_;
+    std::vector<std::uint32_t> freeSlots_;
     bool runningSystems_ = false;
     std::vector<InvokeEntry*> dueScratch_;
     struct ActivationScratch {

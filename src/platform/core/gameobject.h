@@ -1,5 +1,6 @@
 #pragma once
 // GameObject, Transform and Component: the scene graph the whole game is built from.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -139,6 +140,9 @@ class Component : public Object {
     bool enableDelivered_ = false;
     static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     unsigned char skipHooks_ = 0;
+    // The engine's byte for "its per-frame hooks run"; none before it is attached or once destroyed.
+    static constexpr std::uint32_t kNoRunSlot = 0xffffffffu;
+    std::uint32_t runSlot_ = kNoRunSlot;
 };
 
 // Declares Clone and TypeName for a component class.

@@ -50,11 +50,15 @@ void ReadPose(const Transform* t, Vector2& pos, float& rot) {
 // Notes the local poses up a nested transform's parent chain, as they are when syncedPos is read.
 void NoteChain(BodySlot* s) {
     s->chainLinks = 0;
+    s->chainTooDeep = false;
     const Transform* t = s->transform;
     if (!t->parent()) return;
     int n = 0;
     for (const Transform* a = t; a; a = a->parent()) {
-        if (n == BodySlot::kChainLinks) return;
+        if (n == BodySlot::kChainLinks) {
+            s->chainTooDeep = true;
+            return;
+        }
         s->chain[n++] = {a, a->localPosition, a->localRotation, a->localScale};
     }
     s->chainLinks = n;
@@ -72,6 +76,21 @@ bool ChainUnchanged(const BodySlot* s) {
             return false;
     }
     return a == nullptr;
+}
+
+// Whether the write-back may have moved the slot's transform: it is one of the transforms written,
+// or (as noted) below one. Compares noted pointers only; a slot with nothing noted under a parent
+// (a chain too deep to note) counts as moved.
+bool UnderWritten(const BodySlot* s, const std::vector<BodySlot*>& written) {
+    auto isWritten = [&](const Transform* t) {
+        for (const auto& w : written)
+            if (w->transform == t) return true;
+        return false;
+    };
+    if (s->chainLinks == 0) return s->chainTooDeep || isWritten(s->transform);
+    for (int i = 0; i < s->chainLinks; ++i)
+        if (isWritten(s->chain[i].t)) return true;
+    return false;
 }
 
 }  // namespace
@@ -596,9 +615,11 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
         t->SetRotation(deg);
     }
     // Everything under a moved parent moved too; re-read what the transforms now say (where a
-    // chain is as noted, the pose is too).
+    // chain is as noted, the pose is too). No game code has run since PushTeleports read the pose
+    // of every enabled body, so only slots at or under a transform written here can have moved;
+    // a disabled body's pose is read afresh when it is enabled again.
     for (auto& sp : slots_)
-        if (!ChainUnchanged(sp.get())) MarkSynced(sp.get());
+        if (UnderWritten(sp.get(), scratchSlots_) && !ChainUnchanged(sp.get())) MarkSynced(sp.get());
     scratchSlots_.clear();
 }
 

@@ -62,6 +62,7 @@ struct BodySlot {
     static constexpr int kChainLinks = 8;
     ChainLink chain[kChainLinks];
     int chainLinks = 0;  // 0: nothing noted (root transforms, deeper chains): read every time
+    bool chainTooDeep = false;  // nested deeper than kChainLinks: nothing noted
 };
 
 class PhysicsWorld : public System {
