@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "platform/core/gameobject.h"
@@ -96,14 +97,6 @@ void Engine::SetSceneOf(GameObject* root, int sceneHandle) {
 
 void Engine::OnComponentAttached(Component* c) {
     componentList_.push_back(c);
-    if (!freeSlots_.empty()) {
-        c->runSlot_ = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        c->runSlot_ = static_cast<std::uint32_t>(runnable_.size());
-        runnable_.push_back(0);
-    }
-    NoteRunnable(c);
     phasesDirty_ = true;
     if (c->owner_->activeInHierarchy()) {
         std::shared_ptr<ObjectLife> life = c->life();
@@ -135,9 +128,14 @@ void Engine::Disable(Component* c) {
     c->OnDisable();
 }
 
+bool Engine::Runs(const Component* c) {
+    return c->enableDelivered_ && c->started_ && !c->markedForDestroy();
+}
+
 void Engine::NoteRunnable(Component* c) {
-    if (c->runSlot_ == Component::kNoRunSlot) return;
-    runnable_[c->runSlot_] = c->enableDelivered_ && c->started_ && !c->markedForDestroy();
+    const unsigned char on = Runs(c);
+    for (int p = 0; p < 3; ++p)
+        if (c->phasePos_[p] != Component::kNotListed) phaseOn_[p][c->phasePos_[p]] = on;
 }
 
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
@@ -243,15 +241,14 @@ void Engine::DestroyComponent(Component* c, bool objectGoing) {
     auto it = std::find(componentList_.begin(), componentList_.end(), c);
     if (it != componentList_.end()) *it = nullptr;
     // A phase pass may be under way: leave a hole rather than a dangling pointer.
-    for (auto& list : phases_)
-        for (PhaseEntry& e : list)
-            if (e.c == c) e.c = nullptr;
-    phasesDirty_ = true;
-    if (c->runSlot_ != Component::kNoRunSlot) {
-        runnable_[c->runSlot_] = 0;
-        freeSlots_.push_back(c->runSlot_);
-        c->runSlot_ = Component::kNoRunSlot;
+    for (int p = 0; p < 3; ++p) {
+        const std::uint32_t at = c->phasePos_[p];
+        if (at == Component::kNotListed) continue;
+        phases_[p][at] = nullptr;
+        phaseOn_[p][at] = 0;
+        c->phasePos_[p] = Component::kNotListed;
     }
+    phasesDirty_ = true;
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     needsCompact_ = true;
     if (!objectGoing) {
@@ -486,9 +483,19 @@ void Engine::RebuildPhases() {
                                                Component::kSkipLateUpdate};
     for (int p = 0; p < 3; ++p) {
         auto& list = phases_[p];
+        auto& on = phaseOn_[p];
         list.clear();
-        for (Component* c : componentList_)
-            if (c && !(c->skipHooks_ & kBits[p])) list.push_back({c, c->runSlot_});
+        on.clear();
+        for (Component* c : componentList_) {
+            if (!c) continue;
+            if (c->skipHooks_ & kBits[p]) {
+                c->phasePos_[p] = Component::kNotListed;
+                continue;
+            }
+            c->phasePos_[p] = static_cast<std::uint32_t>(list.size());
+            list.push_back(c);
+            on.push_back(Runs(c));
+        }
     }
 }
 
@@ -499,11 +506,16 @@ void Engine::RunPhase(int phase) {
     const unsigned char bit = kBits[phase];
     // Components attached during the pass wait for the next one (they have not started yet).
     auto& list = phases_[phase];
+    const unsigned char* on = phaseOn_[phase].data();  // not resized during a pass
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        // The byte first: an idle component is skipped without reading it.
-        if (!runnable_[list[i].slot]) continue;
-        Component* c = list[i].c;
+        // The bytes first: idle components are skipped without reading them, eight at a time.
+        if (!on[i]) {
+            std::uint64_t eight;
+            while (i + 8 <= n && (std::memcpy(&eight, on + i, 8), eight == 0)) i += 8;
+            if (i >= n || !on[i]) continue;
+        }
+        Component* c = list[i];
         if (!c || c->markedForDestroy() || !c->enableDelivered_ || !c->started_) continue;
         switch (phase) {
             case 0:
@@ -518,7 +530,7 @@ void Engine::RunPhase(int phase) {
         }
         // The bare hook ran: this class does not override it. The list is rebuilt before the next
         // pass; `c` may be gone by now only if it destroyed itself at once, so read from the list.
-        if (list[i].c && (list[i].c->skipHooks_ & bit)) phasesDirty_ = true;
+        if (list[i] && (list[i]->skipHooks_ & bit)) phasesDirty_ = true;
     }
 }
 

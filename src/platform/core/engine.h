@@ -106,7 +106,9 @@ class Engine {
     void Awaken(Component* c);
     void Enable(Component* c);
     void Disable(Component* c);
-    // Brings the component's byte in runnable_ up to date with its flags.
+    // Whether the component's per-frame hooks run: enabled, started, not going.
+    static bool Runs(const Component* c);
+    // Brings the component's bytes in phaseOn_ up to date with its flags.
     void NoteRunnable(Component* c);
     void Compact();
 
@@ -125,18 +127,12 @@ class Engine {
     std::vector<std::function<void()>> frameEnd_;
     std::vector<System*> systems_;
     std::vector<System*> systemsScratch_;
-    struct PhaseEntry {
-        Component* c;        // null once destroyed during a pass
-        std::uint32_t slot;  // its byte in runnable_
-    };
-    std::vector<PhaseEntry> phases_[3];
+    std::vector<Component*> phases_[3];
+    // Beside each phase list, one byte per entry: enabled, started and not going, i.e. its hook
+    // runs. Most listed components sit idle (pooled objects switched off), so a pass reads these
+    // bytes, eight at a time, and only touches the components that run.
+    std::vector<unsigned char> phaseOn_[3];
     bool phasesDirty_ = true;
-    // One byte per component: enabled, started and not going, i.e. its per-frame hooks run. Most
-    // listed components sit idle (pooled objects switched off), so a pass reads these bytes, laid
-    // side by side, and only touches the components that run. Slots of destroyed components are
-    // handed out again.
-    std::vector<unsigned char> runnable_;
-    std::vector<std::uint32_t> freeSlots_;
     bool runningSystems_ = false;
     std::vector<InvokeEntry*> dueScratch_;
     struct ActivationScratch {

@@ -140,9 +140,9 @@ class Component : public Object {
     bool enableDelivered_ = false;
     static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     unsigned char skipHooks_ = 0;
-    // The engine's byte for "its per-frame hooks run"; none before it is attached or once destroyed.
-    static constexpr std::uint32_t kNoRunSlot = 0xffffffffu;
-    std::uint32_t runSlot_ = kNoRunSlot;
+    // Where the component stands in the engine's per-phase lists (none: not listed).
+    static constexpr std::uint32_t kNotListed = 0xffffffffu;
+    std::uint32_t phasePos_[3] = {kNotListed, kNotListed, kNotListed};
 };
 
 // Declares Clone and TypeName for a component class.
