@@ -739,13 +739,17 @@ void PhysicsWorld::DispatchContacts() {
 
 namespace {
 
-void CollectReceivers(Collider2D* self, std::vector<Ref<Component>>& out) {
+// The components of the collider's object and of its body's object, less those known not to
+// override the hook being reported (their bare hook would do nothing).
+void CollectReceivers(Collider2D* self, unsigned char hook, std::vector<Ref<Component>>& out) {
     out.clear();
     GameObject* own = self->gameObject();
-    for (auto& c : own->components()) out.emplace_back(c.get());
+    for (auto& c : own->components())
+        if (!c->KnownNotToOverride(hook)) out.emplace_back(c.get());
     Rigidbody2D* rb = self->attachedRigidbody();
     if (rb && rb->gameObject() != own)
-        for (auto& c : rb->gameObject()->components()) out.emplace_back(c.get());
+        for (auto& c : rb->gameObject()->components())
+            if (!c->KnownNotToOverride(hook)) out.emplace_back(c.get());
 }
 
 Rigidbody2D* LiveBodyOf(Collider2D* c) {
@@ -765,11 +769,18 @@ void PhysicsWorld::Deliver(const Delivery& d) {
     Collision2D& col = nested ? localCol : collision_;
     const ContactSnapshot& snap = d.snap();
     bool trigger = d.pair->trigger;
+    const unsigned char hook =
+        trigger ? (d.kind == Delivery::Enter  ? Component::kSkipTriggerEnter
+                   : d.kind == Delivery::Exit ? Component::kSkipTriggerExit
+                                              : 0)
+                : (d.kind == Delivery::Enter  ? Component::kSkipCollisionEnter
+                   : d.kind == Delivery::Stay ? Component::kSkipCollisionStay
+                                              : Component::kSkipCollisionExit);
     for (int side = 0; side < 2; ++side) {
         Collider2D* self = side == 0 ? d.pair->a.get() : d.pair->b.get();
         Collider2D* other = side == 0 ? d.pair->b.get() : d.pair->a.get();
         if (!Alive(self) || !Alive(other)) break;
-        CollectReceivers(self, receivers);
+        CollectReceivers(self, hook, receivers);
         if (!trigger) {
             col.collider = other;
             col.otherCollider = self;
