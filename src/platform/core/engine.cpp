@@ -97,7 +97,7 @@ void Engine::SetSceneOf(GameObject* root, int sceneHandle) {
 
 void Engine::OnComponentAttached(Component* c) {
     componentList_.push_back(c);
-    phasesDirty_ = true;
+    unlisted_.push_back(c);  // joins the per-phase lists before the next pass
     if (c->owner_->activeInHierarchy()) {
         std::shared_ptr<ObjectLife> life = c->life();
         Awaken(c);
@@ -244,11 +244,9 @@ void Engine::DestroyComponent(Component* c, bool objectGoing) {
     for (int p = 0; p < 3; ++p) {
         const std::uint32_t at = c->phasePos_[p];
         if (at == Component::kNotListed) continue;
-        phases_[p][at] = nullptr;
-        phaseOn_[p][at] = 0;
-        c->phasePos_[p] = Component::kNotListed;
+        Unlist(p, at);
     }
-    phasesDirty_ = true;
+    std::replace(unlisted_.begin(), unlisted_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     needsCompact_ = true;
     if (!objectGoing) {
@@ -336,7 +334,6 @@ void Engine::Compact() {
     objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), nullptr), objectList_.end());
     componentList_.erase(std::remove(componentList_.begin(), componentList_.end(), nullptr),
                          componentList_.end());
-    phasesDirty_ = true;  // rebuilt before the next pass, never under one
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr),
                         pendingStart_.end());
 }
@@ -477,33 +474,54 @@ void Engine::ForEachComponent(const Fn& fn, bool requireStarted) {
     }
 }
 
-void Engine::RebuildPhases() {
-    phasesDirty_ = false;
-    static constexpr unsigned char kBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
-                                               Component::kSkipLateUpdate};
+namespace {
+constexpr unsigned char kPhaseBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
+                                         Component::kSkipLateUpdate};
+}
+
+void Engine::Unlist(int phase, std::uint32_t at) {
+    Component*& entry = phases_[phase][at];
+    if (entry) entry->phasePos_[phase] = Component::kNotListed;
+    entry = nullptr;
+    phaseOn_[phase][at] = 0;
+    ++phaseHoles_[phase];
+}
+
+void Engine::UpdatePhaseLists() {
+    // Components attached since the last pass go to the end, which keeps attach order.
+    for (Component* c : unlisted_) {
+        if (!c) continue;
+        for (int p = 0; p < 3; ++p) {
+            if (c->skipHooks_ & kPhaseBits[p]) continue;
+            c->phasePos_[p] = static_cast<std::uint32_t>(phases_[p].size());
+            phases_[p].push_back(c);
+            phaseOn_[p].push_back(Runs(c));
+        }
+    }
+    unlisted_.clear();
+    // Holes left by destroyed components (and by classes found not to override the hook) are
+    // squeezed out once they are half the list; never under a pass.
     for (int p = 0; p < 3; ++p) {
         auto& list = phases_[p];
         auto& on = phaseOn_[p];
-        list.clear();
-        on.clear();
-        for (Component* c : componentList_) {
-            if (!c) continue;
-            if (c->skipHooks_ & kBits[p]) {
-                c->phasePos_[p] = Component::kNotListed;
-                continue;
-            }
-            c->phasePos_[p] = static_cast<std::uint32_t>(list.size());
-            list.push_back(c);
-            on.push_back(Runs(c));
+        if (phaseHoles_[p] < 64 || phaseHoles_[p] * 2 < list.size()) continue;
+        size_t kept = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]) continue;
+            list[kept] = list[i];
+            on[kept] = on[i];
+            list[kept]->phasePos_[p] = static_cast<std::uint32_t>(kept);
+            ++kept;
         }
+        list.resize(kept);
+        on.resize(kept);
+        phaseHoles_[p] = 0;
     }
 }
 
 void Engine::RunPhase(int phase) {
-    if (phasesDirty_) RebuildPhases();
-    static constexpr unsigned char kBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
-                                               Component::kSkipLateUpdate};
-    const unsigned char bit = kBits[phase];
+    UpdatePhaseLists();
+    const unsigned char bit = kPhaseBits[phase];
     // Components attached during the pass wait for the next one (they have not started yet).
     auto& list = phases_[phase];
     const unsigned char* on = phaseOn_[phase].data();  // not resized during a pass
@@ -528,9 +546,9 @@ void Engine::RunPhase(int phase) {
                 c->LateUpdate();
                 break;
         }
-        // The bare hook ran: this class does not override it. The list is rebuilt before the next
-        // pass; `c` may be gone by now only if it destroyed itself at once, so read from the list.
-        if (list[i] && (list[i]->skipHooks_ & bit)) phasesDirty_ = true;
+        // The bare hook ran: this class does not override it, so it leaves the list. `c` may be
+        // gone by now only if it destroyed itself at once, so read from the list.
+        if (list[i] && (list[i]->skipHooks_ & bit)) Unlist(phase, static_cast<std::uint32_t>(i));
     }
 }
 

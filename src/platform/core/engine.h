@@ -96,7 +96,10 @@ class Engine {
     // Runs one per-frame hook (0 FixedUpdate, 1 Update, 2 LateUpdate) on the components that
     // override it, in attach order.
     void RunPhase(int phase);
-    void RebuildPhases();
+    // Lists the components attached since the last pass and squeezes out holes; never under a pass.
+    void UpdatePhaseLists();
+    // Takes the entry at `at` out of a phase list, leaving a hole (a pass may be under way).
+    void Unlist(int phase, std::uint32_t at);
     void RunSystems(void (*call)(System*, float), float arg);
     void RunRoutines();
     void RunInvokes();
@@ -132,7 +135,8 @@ class Engine {
     // runs. Most listed components sit idle (pooled objects switched off), so a pass reads these
     // bytes, eight at a time, and only touches the components that run.
     std::vector<unsigned char> phaseOn_[3];
-    bool phasesDirty_ = true;
+    size_t phaseHoles_[3] = {0, 0, 0};
+    std::vector<Component*> unlisted_;  // attached, not in the phase lists yet
     bool runningSystems_ = false;
     std::vector<InvokeEntry*> dueScratch_;
     struct ActivationScratch {

@@ -114,6 +114,7 @@ class Component : public Object {
     virtual void OnApplicationQuit() {}
 
     // Hooks a class may be known not to override (its bare hook has run once on this component).
+    static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     static constexpr unsigned char kSkipCollisionEnter = 8, kSkipCollisionStay = 16, kSkipCollisionExit = 32,
                                    kSkipTriggerEnter = 64, kSkipTriggerExit = 128;
     bool KnownNotToOverride(unsigned char hooks) const { return (skipHooks_ & hooks) == hooks; }
@@ -144,7 +145,6 @@ class Component : public Object {
     bool awake_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;
-    static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     unsigned char skipHooks_ = 0;
     // Where the component stands in the engine's per-phase lists (none: not listed).
     static constexpr std::uint32_t kNotListed = 0xffffffffu;

@@ -81,10 +81,10 @@ bool ChainUnchanged(const BodySlot* s) {
 // Whether the write-back may have moved the slot's transform: it is one of the transforms written,
 // or (as noted) below one. Compares noted pointers only; a slot with nothing noted under a parent
 // (a chain too deep to note) counts as moved.
-bool UnderWritten(const BodySlot* s, const std::vector<BodySlot*>& written) {
+bool UnderWritten(const BodySlot* s, const std::vector<const Transform*>& written) {
     auto isWritten = [&](const Transform* t) {
-        for (const auto& w : written)
-            if (w->transform == t) return true;
+        for (const Transform* w : written)
+            if (w == t) return true;
         return false;
     };
     if (s->chainLinks == 0) return s->chainTooDeep || isWritten(s->transform);
@@ -618,8 +618,10 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
     // chain is as noted, the pose is too). No game code has run since PushTeleports read the pose
     // of every enabled body, so only slots at or under a transform written here can have moved;
     // a disabled body's pose is read afresh when it is enabled again.
+    writtenScratch_.clear();
+    for (BodySlot* s : scratchSlots_) writtenScratch_.push_back(s->transform);
     for (auto& sp : slots_)
-        if (UnderWritten(sp.get(), scratchSlots_) && !ChainUnchanged(sp.get())) MarkSynced(sp.get());
+        if (UnderWritten(sp.get(), writtenScratch_) && !ChainUnchanged(sp.get())) MarkSynced(sp.get());
     scratchSlots_.clear();
 }
 

@@ -187,6 +187,7 @@ class PhysicsWorld : public System {
         BodySlot* slot;
     };
     std::vector<WriteOrder> writeOrder_;
+    std::vector<const Transform*> writtenScratch_;  // the transforms a write-back wrote
     b2Body* ground_ = nullptr;
     bool flushing_ = false;
     double originX_ = 0.0, originY_ = 0.0;

@@ -264,3 +264,43 @@ TEST_F(LifecycleTest, APassSeesSwitchesMadeEarlierInIt) {
                                   : (std::vector<std::string>{"C.Update"}));
     }
 }
+
+// Updates run in attach order however many components come and go between frames (the per-phase
+// lists squeeze out the holes the destroyed ones leave once there are many).
+TEST_F(LifecycleTest, UpdateOrderHoldsThroughManyDestroysAndNewcomers) {
+    std::vector<Recorder*> all;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+            r->id = std::to_string(all.size());
+            all.push_back(r);
+        }
+    };
+    auto updates = [] {
+        std::vector<std::string> u;
+        for (const std::string& e : Take())
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) u.push_back(e.substr(0, e.size() - 7));
+        return u;
+    };
+    add(200);
+    engine.Tick(0.02);
+    Take();
+    // Keep every fourth; destroy the rest, over two frames, and add newcomers in between.
+    std::vector<std::string> want;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 4 == 0)
+            want.push_back(all[i]->id);
+        else
+            Destroy(all[i]->gameObject());
+        if (i == 100) engine.Tick(0.02);
+    }
+    add(3);
+    for (size_t i = 200; i < 203; ++i) want.push_back(all[i]->id);
+    engine.Tick(0.02);  // the newcomers start; the holes are squeezed out
+    Take();
+    // One more goes after the squeeze: it, and only it, leaves.
+    Destroy(all[4]->gameObject());
+    want.erase(want.begin() + 1);
+    engine.Tick(0.02);
+    EXPECT_EQ(updates(), want);
+}
