@@ -51,6 +51,7 @@ void ReadPose(const Transform* t, Vector2& pos, float& rot) {
 void NoteChain(BodySlot* s) {
     s->chainLinks = 0;
     s->chainTooDeep = false;
+    s->underGen = 0;
     const Transform* t = s->transform;
     if (!t->parent()) return;
     int n = 0;
@@ -303,6 +304,7 @@ BodySlot* PhysicsWorld::CreateSlot(const b2BodyDef& def, Transform* t, Rigidbody
     slot->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(slot.get());
     MarkSynced(slot.get());
     slot->index = slots_.size();
+    if (rb) ++bodyGen_;
     BodySlot* raw = slot.get();
     slots_.push_back(std::move(slot));
     return raw;
@@ -321,6 +323,7 @@ void PhysicsWorld::DestroySlot(BodySlot* slot) {
         slots_[i]->index = i;
     }
     slots_.pop_back();
+    if (dying->rb) ++bodyGen_;
     if (dying->rb)
         for (Collider2D* c : colliders_)
             if (c->live_.attached == dying.get()) c->OnBodyGone();
@@ -593,6 +596,7 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
             s->syncedPos = p;
             s->syncedRot = deg;
             s->chainLinks = 0;  // a root transform: read directly
+            s->underGen = 0;
         }
         scratchSlots_.clear();
         return;
@@ -618,10 +622,24 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
     // chain is as noted, the pose is too). No game code has run since PushTeleports read the pose
     // of every enabled body, so only slots at or under a transform written here can have moved;
     // a disabled body's pose is read afresh when it is enabled again.
+    // Bodies are written only to their own transforms, so a slot that is not at or under any body's
+    // transform (most: the ground and pickups) is passed by on a flag worked out once per chain.
     writtenScratch_.clear();
     for (BodySlot* s : scratchSlots_) writtenScratch_.push_back(s->transform);
-    for (auto& sp : slots_)
-        if (UnderWritten(sp.get(), writtenScratch_) && !ChainUnchanged(sp.get())) MarkSynced(sp.get());
+    if (bodyTransformsGen_ != bodyGen_) {
+        bodyTransforms_.clear();
+        for (auto& sp : slots_)
+            if (sp->rb) bodyTransforms_.push_back(sp->transform);
+        bodyTransformsGen_ = bodyGen_;
+    }
+    for (auto& sp : slots_) {
+        BodySlot* s = sp.get();
+        if (s->underGen != bodyGen_) {
+            s->underBody = UnderWritten(s, bodyTransforms_);
+            s->underGen = bodyGen_;
+        }
+        if (s->underBody && UnderWritten(s, writtenScratch_) && !ChainUnchanged(s)) MarkSynced(s);
+    }
     scratchSlots_.clear();
 }
 
