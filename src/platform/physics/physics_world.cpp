@@ -789,13 +789,12 @@ void PhysicsWorld::Deliver(const Delivery& d) {
     Collision2D& col = nested ? localCol : collision_;
     const ContactSnapshot& snap = d.snap();
     bool trigger = d.pair->trigger;
-    const unsigned char hook =
-        trigger ? (d.kind == Delivery::Enter  ? Component::kSkipTriggerEnter
-                   : d.kind == Delivery::Exit ? Component::kSkipTriggerExit
-                                              : 0)
-                : (d.kind == Delivery::Enter  ? Component::kSkipCollisionEnter
-                   : d.kind == Delivery::Stay ? Component::kSkipCollisionStay
-                                              : Component::kSkipCollisionExit);
+    const unsigned char hook = trigger ? (d.kind == Delivery::Enter  ? Component::kSkipTriggerEnter
+                                          : d.kind == Delivery::Exit ? Component::kSkipTriggerExit
+                                                                     : 0)
+                                       : (d.kind == Delivery::Enter  ? Component::kSkipCollisionEnter
+                                          : d.kind == Delivery::Stay ? Component::kSkipCollisionStay
+                                                                     : Component::kSkipCollisionExit);
     for (int side = 0; side < 2; ++side) {
         Collider2D* self = side == 0 ? d.pair->a.get() : d.pair->b.get();
         Collider2D* other = side == 0 ? d.pair->b.get() : d.pair->a.get();

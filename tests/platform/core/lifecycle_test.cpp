@@ -279,7 +279,8 @@ TEST_F(LifecycleTest, UpdateOrderHoldsThroughManyDestroysAndNewcomers) {
     auto updates = [] {
         std::vector<std::string> u;
         for (const std::string& e : Take())
-            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) u.push_back(e.substr(0, e.size() - 7));
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0)
+                u.push_back(e.substr(0, e.size() - 7));
         return u;
     };
     add(200);
