@@ -8,8 +8,10 @@
 #include "content/scenes.h"
 #include "driving/car_controller.h"
 #include "driving/drive_bot.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/core.h"
 #include "platform/ui/canvas.h"
+#include "profile/new_player.h"
 
 namespace rov::bench {
 
@@ -46,11 +48,20 @@ struct BenchLevel {
     void Throttle() {
         if (auto* bridge = FindObjectOfType<GetCarController>()) bridge->Drive();
     }
-    // God mode, so the car neither stalls nor dies over a long measurement.
+    // God mode, so the car neither stalls nor dies over a long measurement. A new player has
+    // only a few seconds of god time, so the bench player is given plenty first (without it the
+    // mode ends during the warm-up and the car runs dry or lands on its roof while timed).
     void God() {
+        if (NewPlayer* p = NewPlayer::instance.get())
+            if (p->godMode < 3600.0f) p->CreditGodMode(3600.0f);
         if (CarController* car = CarController::instance.get())
             if (!car->isGod)
                 if (auto* bridge = FindObjectOfType<GetCarController>()) bridge->ToggleGod();
+    }
+    // Sounds are made on their first play; a first play inside the timed frames would time the
+    // synthesiser, not the frame. Makes every clip the game knows now.
+    static void MakeSounds() {
+        for (const std::string& name : SoundBank::Names()) SoundBank::Get(name);
     }
     // The bot's decision for the next frame (it casts rays of its own; keep it outside timings).
     void Pedals() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,15 +150,35 @@ using namespace rov;
 
 namespace {
 
-// A level in god mode, driven by the bot until terrain streams, pickups pool and the HUD settles.
+// A level in god mode, driven by the bot until terrain streams, pickups pool and the HUD settles;
+// its sounds are made up front (a first play makes its clip).
 struct Level : bench::BenchLevel {
     Level(int level, int vehicle)
         : BenchLevel(level, vehicle, "budget-" + std::to_string(level) + "-" + std::to_string(vehicle)) {
+        MakeSounds();
         Ticks(60, 0.02);
         God();
         for (int i = 0; i < 600; ++i) BotFrame();
     }
 };
+
+// The car's x, or NaN once it is gone.
+float CarX() {
+    CarController* car = CarController::instance.get();
+    return car ? car->transform()->position().x : std::nanf("");
+}
+
+// With ROVANTA_PERF_CTL_FD set to the control descriptor of `perf record -D -1 --control fd:N`,
+// only the timed frames are sampled (the level's set-up is not).
+void PerfControl(const char* command) {
+    static const int fd = [] {
+        const char* v = std::getenv("ROVANTA_PERF_CTL_FD");
+        return v ? std::atoi(v) : -1;
+    }();
+    if (fd < 0) return;
+    const std::string line = std::string(command) + "\n";
+    if (::write(fd, line.data(), line.size()) < 0) std::perror("perf control");
+}
 
 // Args: level, vehicle tile.
 void BM_SteadyLevelFrame(benchmark::State& state) {
@@ -165,8 +186,11 @@ void BM_SteadyLevelFrame(benchmark::State& state) {
     PhysicsWorld& physics = PhysicsWorld::Get();
     double frameSeconds = 0;
     const double stepBefore = physics.stepSeconds;
-    long long allocations = 0, frames = 0, quietFrames = 0;
+    long long allocations = 0, frames = 0, quietFrames = 0, standingFrames = 0;
     allocsites::Setup();
+    const float x0 = CarX();
+    float x = x0;
+    PerfControl("enable");
     for (auto _ : state) {
         w.Pedals();
         const long long a0 = gAllocations.load(std::memory_order_relaxed);
@@ -179,7 +203,12 @@ void BM_SteadyLevelFrame(benchmark::State& state) {
         allocations += made;
         quietFrames += made == 0;
         ++frames;
+        // Slower than 1 unit/s (or gone): the car stands, and its step is not a driving one.
+        const float nx = CarX();
+        standingFrames += !(std::fabs(nx - x) >= 0.02f);
+        x = nx;
     }
+    PerfControl("disable");
     const double step = physics.stepSeconds - stepBefore;
     state.counters["frame_us"] = frameSeconds / frames * 1e6;
     state.counters["step_us"] = step / frames * 1e6;
@@ -187,9 +216,12 @@ void BM_SteadyLevelFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     // Terrain and pickups are built every 0.2 s; the frames between are the steady ones.
     state.counters["zero_alloc_frames_%"] = 100.0 * static_cast<double>(quietFrames) / frames;
-    if (CarController* car = CarController::instance.get())
-        state.counters["x"] = car->transform()->position().x;
     allocsites::Report(std::to_string(state.range(0)) + ":" + std::to_string(state.range(1)), frames);
+    // How far the car went in the timed frames, and the share of them it stood in: a row whose
+    // car stands or has crashed steps almost nothing and says little about the frame.
+    state.counters["x"] = x;
+    state.counters["travel"] = x - x0;
+    state.counters["standing_%"] = 100.0 * static_cast<double>(standingFrames) / frames;
 }
 BENCHMARK(BM_SteadyLevelFrame)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 6, 8}})

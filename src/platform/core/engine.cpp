@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "platform/core/gameobject.h"
@@ -96,7 +97,7 @@ void Engine::SetSceneOf(GameObject* root, int sceneHandle) {
 
 void Engine::OnComponentAttached(Component* c) {
     componentList_.push_back(c);
-    phasesDirty_ = true;
+    unlisted_.push_back(c);  // joins the per-phase lists before the next pass
     if (c->owner_->activeInHierarchy()) {
         std::shared_ptr<ObjectLife> life = c->life();
         Awaken(c);
@@ -115,6 +116,7 @@ void Engine::Awaken(Component* c) {
 void Engine::Enable(Component* c) {
     if (c->enableDelivered_) return;
     c->enableDelivered_ = true;
+    NoteRunnable(c);
     c->OnEnable();
     if (!c->started_) pendingStart_.push_back(c);
 }
@@ -122,7 +124,18 @@ void Engine::Enable(Component* c) {
 void Engine::Disable(Component* c) {
     if (!c->enableDelivered_) return;
     c->enableDelivered_ = false;
+    NoteRunnable(c);
     c->OnDisable();
+}
+
+bool Engine::Runs(const Component* c) {
+    return c->enableDelivered_ && c->started_ && !c->markedForDestroy();
+}
+
+void Engine::NoteRunnable(Component* c) {
+    const unsigned char on = Runs(c);
+    for (int p = 0; p < 3; ++p)
+        if (c->phasePos_[p] != Component::kNotListed) phaseOn_[p][c->phasePos_[p]] = on;
 }
 
 void Engine::OnActivationChanged(GameObject* go, bool nowActive) {
@@ -197,6 +210,7 @@ void Engine::MarkForDestroy(Object* object, float delay) {
         return;
     }
     object->markedForDestroy_ = true;
+    if (auto* c = dynamic_cast<Component*>(object)) NoteRunnable(c);
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         std::function<void(GameObject*)> mark = [&](GameObject* g) {
             g->markedForDestroy_ = true;
@@ -227,8 +241,12 @@ void Engine::DestroyComponent(Component* c, bool objectGoing) {
     auto it = std::find(componentList_.begin(), componentList_.end(), c);
     if (it != componentList_.end()) *it = nullptr;
     // A phase pass may be under way: leave a hole rather than a dangling pointer.
-    for (auto& list : phases_) std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
-    phasesDirty_ = true;
+    for (int p = 0; p < 3; ++p) {
+        const std::uint32_t at = c->phasePos_[p];
+        if (at == Component::kNotListed) continue;
+        Unlist(p, at);
+    }
+    std::replace(unlisted_.begin(), unlisted_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     needsCompact_ = true;
     if (!objectGoing) {
@@ -273,7 +291,7 @@ void Engine::ProcessDestroyQueue() {
         } else if (time_ >= d.at - 1e-9) {
             Object* o = d.life->target;
             delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<long>(i));
-            o->markedForDestroy_ = false;  // let MarkForDestroy queue it now
+            o->markedForDestroy_ = false;  // let MarkForDestroy queue it now (and note it again)
             bool wasFrame = inFrame_;
             inFrame_ = true;
             MarkForDestroy(o, 0);
@@ -316,7 +334,6 @@ void Engine::Compact() {
     objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), nullptr), objectList_.end());
     componentList_.erase(std::remove(componentList_.begin(), componentList_.end(), nullptr),
                          componentList_.end());
-    phasesDirty_ = true;  // rebuilt before the next pass, never under one
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr),
                         pendingStart_.end());
 }
@@ -440,6 +457,7 @@ void Engine::RunPendingStarts() {
             if (!c || c->started_ || c->markedForDestroy()) continue;
             if (!c->enableDelivered_) continue;  // waits until enabled again
             c->started_ = true;
+            NoteRunnable(c);
             c->Start();
         }
     }
@@ -456,27 +474,65 @@ void Engine::ForEachComponent(const Fn& fn, bool requireStarted) {
     }
 }
 
-void Engine::RebuildPhases() {
-    phasesDirty_ = false;
-    static constexpr unsigned char kBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
-                                               Component::kSkipLateUpdate};
+namespace {
+constexpr unsigned char kPhaseBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
+                                         Component::kSkipLateUpdate};
+}
+
+void Engine::Unlist(int phase, std::uint32_t at) {
+    Component*& entry = phases_[phase][at];
+    if (entry) entry->phasePos_[phase] = Component::kNotListed;
+    entry = nullptr;
+    phaseOn_[phase][at] = 0;
+    ++phaseHoles_[phase];
+}
+
+void Engine::UpdatePhaseLists() {
+    // Components attached since the last pass go to the end, which keeps attach order.
+    for (Component* c : unlisted_) {
+        if (!c) continue;
+        for (int p = 0; p < 3; ++p) {
+            if (c->skipHooks_ & kPhaseBits[p]) continue;
+            c->phasePos_[p] = static_cast<std::uint32_t>(phases_[p].size());
+            phases_[p].push_back(c);
+            phaseOn_[p].push_back(Runs(c));
+        }
+    }
+    unlisted_.clear();
+    // Holes left by destroyed components (and by classes found not to override the hook) are
+    // squeezed out once they are half the list; never under a pass.
     for (int p = 0; p < 3; ++p) {
         auto& list = phases_[p];
-        list.clear();
-        for (Component* c : componentList_)
-            if (c && !(c->skipHooks_ & kBits[p])) list.push_back(c);
+        auto& on = phaseOn_[p];
+        if (phaseHoles_[p] < 64 || phaseHoles_[p] * 2 < list.size()) continue;
+        size_t kept = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]) continue;
+            list[kept] = list[i];
+            on[kept] = on[i];
+            list[kept]->phasePos_[p] = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        list.resize(kept);
+        on.resize(kept);
+        phaseHoles_[p] = 0;
     }
 }
 
 void Engine::RunPhase(int phase) {
-    if (phasesDirty_) RebuildPhases();
-    static constexpr unsigned char kBits[3] = {Component::kSkipFixedUpdate, Component::kSkipUpdate,
-                                               Component::kSkipLateUpdate};
-    const unsigned char bit = kBits[phase];
+    UpdatePhaseLists();
+    const unsigned char bit = kPhaseBits[phase];
     // Components attached during the pass wait for the next one (they have not started yet).
     auto& list = phases_[phase];
+    const unsigned char* on = phaseOn_[phase].data();  // not resized during a pass
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        // The bytes first: idle components are skipped without reading them, eight at a time.
+        if (!on[i]) {
+            std::uint64_t eight;
+            while (i + 8 <= n && (std::memcpy(&eight, on + i, 8), eight == 0)) i += 8;
+            if (i >= n || !on[i]) continue;
+        }
         Component* c = list[i];
         if (!c || c->markedForDestroy() || !c->enableDelivered_ || !c->started_) continue;
         switch (phase) {
@@ -490,9 +546,9 @@ void Engine::RunPhase(int phase) {
                 c->LateUpdate();
                 break;
         }
-        // The bare hook ran: this class does not override it. The list is rebuilt before the next
-        // pass; `c` may be gone by now only if it destroyed itself at once, so read from the list.
-        if (list[i] && (list[i]->skipHooks_ & bit)) phasesDirty_ = true;
+        // The bare hook ran: this class does not override it, so it leaves the list. `c` may be
+        // gone by now only if it destroyed itself at once, so read from the list.
+        if (list[i] && (list[i]->skipHooks_ & bit)) Unlist(phase, static_cast<std::uint32_t>(i));
     }
 }
 

@@ -3,6 +3,7 @@
 // Per frame: clock, frame-start systems, fixed steps (FixedUpdate, then physics and contacts),
 // Start for new components, Update, routines, delayed calls, LateUpdate, late systems
 // (drawing), end-of-frame destruction, then a requested scene load.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,7 +96,10 @@ class Engine {
     // Runs one per-frame hook (0 FixedUpdate, 1 Update, 2 LateUpdate) on the components that
     // override it, in attach order.
     void RunPhase(int phase);
-    void RebuildPhases();
+    // Lists the components attached since the last pass and squeezes out holes; never under a pass.
+    void UpdatePhaseLists();
+    // Takes the entry at `at` out of a phase list, leaving a hole (a pass may be under way).
+    void Unlist(int phase, std::uint32_t at);
     void RunSystems(void (*call)(System*, float), float arg);
     void RunRoutines();
     void RunInvokes();
@@ -105,6 +109,10 @@ class Engine {
     void Awaken(Component* c);
     void Enable(Component* c);
     void Disable(Component* c);
+    // Whether the component's per-frame hooks run: enabled, started, not going.
+    static bool Runs(const Component* c);
+    // Brings the component's bytes in phaseOn_ up to date with its flags.
+    void NoteRunnable(Component* c);
     void Compact();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -123,7 +131,12 @@ class Engine {
     std::vector<System*> systems_;
     std::vector<System*> systemsScratch_;
     std::vector<Component*> phases_[3];
-    bool phasesDirty_ = true;
+    // Beside each phase list, one byte per entry: enabled, started and not going, i.e. its hook
+    // runs. Most listed components sit idle (pooled objects switched off), so a pass reads these
+    // bytes, eight at a time, and only touches the components that run.
+    std::vector<unsigned char> phaseOn_[3];
+    size_t phaseHoles_[3] = {0, 0, 0};
+    std::vector<Component*> unlisted_;  // attached, not in the phase lists yet
     bool runningSystems_ = false;
     std::vector<InvokeEntry*> dueScratch_;
     struct ActivationScratch {

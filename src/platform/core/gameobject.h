@@ -1,5 +1,6 @@
 #pragma once
 // GameObject, Transform and Component: the scene graph the whole game is built from.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,14 +103,21 @@ class Component : public Object {
     virtual void LateUpdate() { skipHooks_ |= kSkipLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnCollisionEnter2D(Collision2D&) {}
-    virtual void OnCollisionStay2D(Collision2D&) {}
-    virtual void OnCollisionExit2D(Collision2D&) {}
-    virtual void OnTriggerEnter2D(Collider2D&) {}
-    virtual void OnTriggerExit2D(Collider2D&) {}
+    // The bare contact hooks note it the same way, so contact reports pass such components by.
+    virtual void OnCollisionEnter2D(Collision2D&) { skipHooks_ |= kSkipCollisionEnter; }
+    virtual void OnCollisionStay2D(Collision2D&) { skipHooks_ |= kSkipCollisionStay; }
+    virtual void OnCollisionExit2D(Collision2D&) { skipHooks_ |= kSkipCollisionExit; }
+    virtual void OnTriggerEnter2D(Collider2D&) { skipHooks_ |= kSkipTriggerEnter; }
+    virtual void OnTriggerExit2D(Collider2D&) { skipHooks_ |= kSkipTriggerExit; }
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationFocus(bool) {}
     virtual void OnApplicationQuit() {}
+
+    // Hooks a class may be known not to override (its bare hook has run once on this component).
+    static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
+    static constexpr unsigned char kSkipCollisionEnter = 8, kSkipCollisionStay = 16, kSkipCollisionExit = 32,
+                                   kSkipTriggerEnter = 64, kSkipTriggerExit = 128;
+    bool KnownNotToOverride(unsigned char hooks) const { return (skipHooks_ & hooks) == hooks; }
 
     template <typename T>
     T* GetComponent() const;
@@ -137,8 +145,10 @@ class Component : public Object {
     bool awake_ = false;
     bool started_ = false;
     bool enableDelivered_ = false;
-    static constexpr unsigned char kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     unsigned char skipHooks_ = 0;
+    // Where the component stands in the engine's per-phase lists (none: not listed).
+    static constexpr std::uint32_t kNotListed = 0xffffffffu;
+    std::uint32_t phasePos_[3] = {kNotListed, kNotListed, kNotListed};
 };
 
 // Declares Clone and TypeName for a component class.

@@ -50,11 +50,16 @@ void ReadPose(const Transform* t, Vector2& pos, float& rot) {
 // Notes the local poses up a nested transform's parent chain, as they are when syncedPos is read.
 void NoteChain(BodySlot* s) {
     s->chainLinks = 0;
+    s->chainTooDeep = false;
+    s->underGen = 0;
     const Transform* t = s->transform;
     if (!t->parent()) return;
     int n = 0;
     for (const Transform* a = t; a; a = a->parent()) {
-        if (n == BodySlot::kChainLinks) return;
+        if (n == BodySlot::kChainLinks) {
+            s->chainTooDeep = true;
+            return;
+        }
         s->chain[n++] = {a, a->localPosition, a->localRotation, a->localScale};
     }
     s->chainLinks = n;
@@ -72,6 +77,21 @@ bool ChainUnchanged(const BodySlot* s) {
             return false;
     }
     return a == nullptr;
+}
+
+// Whether the write-back may have moved the slot's transform: it is one of the transforms written,
+// or (as noted) below one. Compares noted pointers only; a slot with nothing noted under a parent
+// (a chain too deep to note) counts as moved.
+bool UnderWritten(const BodySlot* s, const std::vector<const Transform*>& written) {
+    auto isWritten = [&](const Transform* t) {
+        for (const Transform* w : written)
+            if (w == t) return true;
+        return false;
+    };
+    if (s->chainLinks == 0) return s->chainTooDeep || isWritten(s->transform);
+    for (int i = 0; i < s->chainLinks; ++i)
+        if (isWritten(s->chain[i].t)) return true;
+    return false;
 }
 
 }  // namespace
@@ -284,6 +304,7 @@ BodySlot* PhysicsWorld::CreateSlot(const b2BodyDef& def, Transform* t, Rigidbody
     slot->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(slot.get());
     MarkSynced(slot.get());
     slot->index = slots_.size();
+    if (rb) ++bodyGen_;
     BodySlot* raw = slot.get();
     slots_.push_back(std::move(slot));
     return raw;
@@ -302,6 +323,7 @@ void PhysicsWorld::DestroySlot(BodySlot* slot) {
         slots_[i]->index = i;
     }
     slots_.pop_back();
+    if (dying->rb) ++bodyGen_;
     if (dying->rb)
         for (Collider2D* c : colliders_)
             if (c->live_.attached == dying.get()) c->OnBodyGone();
@@ -574,6 +596,7 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
             s->syncedPos = p;
             s->syncedRot = deg;
             s->chainLinks = 0;  // a root transform: read directly
+            s->underGen = 0;
         }
         scratchSlots_.clear();
         return;
@@ -596,9 +619,27 @@ void PhysicsWorld::WriteBack(float /*dt*/) {
         t->SetRotation(deg);
     }
     // Everything under a moved parent moved too; re-read what the transforms now say (where a
-    // chain is as noted, the pose is too).
-    for (auto& sp : slots_)
-        if (!ChainUnchanged(sp.get())) MarkSynced(sp.get());
+    // chain is as noted, the pose is too). No game code has run since PushTeleports read the pose
+    // of every enabled body, so only slots at or under a transform written here can have moved;
+    // a disabled body's pose is read afresh when it is enabled again.
+    // Bodies are written only to their own transforms, so a slot that is not at or under any body's
+    // transform (most: the ground and pickups) is passed by on a flag worked out once per chain.
+    writtenScratch_.clear();
+    for (BodySlot* s : scratchSlots_) writtenScratch_.push_back(s->transform);
+    if (bodyTransformsGen_ != bodyGen_) {
+        bodyTransforms_.clear();
+        for (auto& sp : slots_)
+            if (sp->rb) bodyTransforms_.push_back(sp->transform);
+        bodyTransformsGen_ = bodyGen_;
+    }
+    for (auto& sp : slots_) {
+        BodySlot* s = sp.get();
+        if (s->underGen != bodyGen_) {
+            s->underBody = UnderWritten(s, bodyTransforms_);
+            s->underGen = bodyGen_;
+        }
+        if (s->underBody && UnderWritten(s, writtenScratch_) && !ChainUnchanged(s)) MarkSynced(s);
+    }
     scratchSlots_.clear();
 }
 
@@ -718,13 +759,17 @@ void PhysicsWorld::DispatchContacts() {
 
 namespace {
 
-void CollectReceivers(Collider2D* self, std::vector<Ref<Component>>& out) {
+// The components of the collider's object and of its body's object, less those known not to
+// override the hook being reported (their bare hook would do nothing).
+void CollectReceivers(Collider2D* self, unsigned char hook, std::vector<Ref<Component>>& out) {
     out.clear();
     GameObject* own = self->gameObject();
-    for (auto& c : own->components()) out.emplace_back(c.get());
+    for (auto& c : own->components())
+        if (!c->KnownNotToOverride(hook)) out.emplace_back(c.get());
     Rigidbody2D* rb = self->attachedRigidbody();
     if (rb && rb->gameObject() != own)
-        for (auto& c : rb->gameObject()->components()) out.emplace_back(c.get());
+        for (auto& c : rb->gameObject()->components())
+            if (!c->KnownNotToOverride(hook)) out.emplace_back(c.get());
 }
 
 Rigidbody2D* LiveBodyOf(Collider2D* c) {
@@ -744,11 +789,17 @@ void PhysicsWorld::Deliver(const Delivery& d) {
     Collision2D& col = nested ? localCol : collision_;
     const ContactSnapshot& snap = d.snap();
     bool trigger = d.pair->trigger;
+    const unsigned char hook = trigger ? (d.kind == Delivery::Enter  ? Component::kSkipTriggerEnter
+                                          : d.kind == Delivery::Exit ? Component::kSkipTriggerExit
+                                                                     : 0)
+                                       : (d.kind == Delivery::Enter  ? Component::kSkipCollisionEnter
+                                          : d.kind == Delivery::Stay ? Component::kSkipCollisionStay
+                                                                     : Component::kSkipCollisionExit);
     for (int side = 0; side < 2; ++side) {
         Collider2D* self = side == 0 ? d.pair->a.get() : d.pair->b.get();
         Collider2D* other = side == 0 ? d.pair->b.get() : d.pair->a.get();
         if (!Alive(self) || !Alive(other)) break;
-        CollectReceivers(self, receivers);
+        CollectReceivers(self, hook, receivers);
         if (!trigger) {
             col.collider = other;
             col.otherCollider = self;

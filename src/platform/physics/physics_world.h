@@ -62,6 +62,11 @@ struct BodySlot {
     static constexpr int kChainLinks = 8;
     ChainLink chain[kChainLinks];
     int chainLinks = 0;  // 0: nothing noted (root transforms, deeper chains): read every time
+    bool chainTooDeep = false;  // nested deeper than kChainLinks: nothing noted
+    // Whether the transform is, as noted, a body's transform or below one; worked out again when
+    // the chain is noted anew or bodies come or go (underGen is the world's bodyGen_ it was for).
+    bool underBody = true;
+    unsigned underGen = 0;
 };
 
 class PhysicsWorld : public System {
@@ -186,6 +191,9 @@ class PhysicsWorld : public System {
         BodySlot* slot;
     };
     std::vector<WriteOrder> writeOrder_;
+    std::vector<const Transform*> writtenScratch_;  // the transforms a write-back wrote
+    std::vector<const Transform*> bodyTransforms_;  // of every slot with a body, as of bodyGen_
+    unsigned bodyGen_ = 1, bodyTransformsGen_ = 0;
     b2Body* ground_ = nullptr;
     bool flushing_ = false;
     double originX_ = 0.0, originY_ = 0.0;

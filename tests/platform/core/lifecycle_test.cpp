@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,4 +195,113 @@ TEST_F(LifecycleTest, SecondSingletonRemovesItselfAndAddComponentSaysSo) {
     EXPECT_EQ(GameObject::Create("second")->AddComponent<Single>(), nullptr);
     EXPECT_EQ(GameObject::Find("second"), nullptr);
     EXPECT_EQ(Single::instance.get(), first);
+}
+
+// A pass over the Update hooks sees what earlier hooks switch in the same frame, also for a
+// component standing among many idle ones (pooled objects switched off, which the pass skips in
+// bulk): switched on, it runs later in that very pass; switched off or destroyed, it does not.
+TEST_F(LifecycleTest, APassSeesSwitchesMadeEarlierInIt) {
+    struct Switcher : Component {
+        ROV_COMPONENT(Switcher)
+        std::function<void()> act;
+        void Update() override {
+            if (act) act();
+            act = nullptr;
+        }
+    };
+    struct Case {
+        const char* name;
+        // How B stands before the frame, and what the first hook does to it.
+        std::function<void(Recorder*)> before, during;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"object switched on", [](Recorder* b) { b->gameObject()->SetActive(false); },
+         [](Recorder* b) { b->gameObject()->SetActive(true); }, true},
+        {"component enabled", [](Recorder* b) { b->SetEnabled(false); },
+         [](Recorder* b) { b->SetEnabled(true); }, true},
+        {"object switched off", [](Recorder*) {}, [](Recorder* b) { b->gameObject()->SetActive(false); },
+         false},
+        {"component disabled", [](Recorder*) {}, [](Recorder* b) { b->SetEnabled(false); }, false},
+        {"off and on again", [](Recorder*) {},
+         [](Recorder* b) {
+             b->gameObject()->SetActive(false);
+             b->gameObject()->SetActive(true);
+         },
+         true},
+        {"destroyed at once", [](Recorder*) {}, [](Recorder* b) { DestroyImmediate(b->gameObject()); },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Engine local;
+        gEvents.clear();
+        auto* a = GameObject::Create("a")->AddComponent<Switcher>();
+        // Idle components before and after B, so B sits inside a run the pass skips in bulk.
+        auto idle = [](int n) {
+            for (int i = 0; i < n; ++i) {
+                auto* go = GameObject::Create("idle");
+                go->SetActive(false);
+                go->AddComponent<Recorder>()->id = "I";
+            }
+        };
+        idle(13);
+        auto* b = GameObject::Create("b")->AddComponent<Recorder>();
+        b->id = "B";
+        idle(21);
+        auto* c = GameObject::Create("c")->AddComponent<Recorder>();
+        c->id = "C";
+        local.Tick(0.02);  // B and C start
+        k.before(b);
+        local.Tick(0.02);
+        gEvents.clear();
+        a->act = [&] { k.during(b); };
+        local.Tick(0.02);
+        std::vector<std::string> updates;
+        for (const std::string& e : Take())
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) updates.push_back(e);
+        EXPECT_EQ(updates, k.runs ? (std::vector<std::string>{"B.Update", "C.Update"})
+                                  : (std::vector<std::string>{"C.Update"}));
+    }
+}
+
+// Updates run in attach order however many components come and go between frames (the per-phase
+// lists squeeze out the holes the destroyed ones leave once there are many).
+TEST_F(LifecycleTest, UpdateOrderHoldsThroughManyDestroysAndNewcomers) {
+    std::vector<Recorder*> all;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+            r->id = std::to_string(all.size());
+            all.push_back(r);
+        }
+    };
+    auto updates = [] {
+        std::vector<std::string> u;
+        for (const std::string& e : Take())
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0)
+                u.push_back(e.substr(0, e.size() - 7));
+        return u;
+    };
+    add(200);
+    engine.Tick(0.02);
+    Take();
+    // Keep every fourth; destroy the rest, over two frames, and add newcomers in between.
+    std::vector<std::string> want;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 4 == 0)
+            want.push_back(all[i]->id);
+        else
+            Destroy(all[i]->gameObject());
+        if (i == 100) engine.Tick(0.02);
+    }
+    add(3);
+    for (size_t i = 200; i < 203; ++i) want.push_back(all[i]->id);
+    engine.Tick(0.02);  // the newcomers start; the holes are squeezed out
+    Take();
+    // One more goes after the squeeze: it, and only it, leaves.
+    Destroy(all[4]->gameObject());
+    want.erase(want.begin() + 1);
+    engine.Tick(0.02);
+    EXPECT_EQ(updates(), want);
 }

@@ -327,3 +327,73 @@ TEST_F(ContactsTest, DeactivatedObjectStopsCollidingAndResumesWhenActiveAgain) {
     EXPECT_EQ(rec->enters, 2);
     EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
 }
+
+namespace {
+// Listeners for exactly one report each: the reports pass by components known not to override a
+// hook, so each must still get every report of its own kind, landing after landing.
+struct OnlyEnter : Component {
+    ROV_COMPONENT(OnlyEnter)
+    int n = 0;
+    void OnCollisionEnter2D(Collision2D&) override { ++n; }
+};
+struct OnlyStay : Component {
+    ROV_COMPONENT(OnlyStay)
+    int n = 0;
+    void OnCollisionStay2D(Collision2D&) override { ++n; }
+};
+struct OnlyExit : Component {
+    ROV_COMPONENT(OnlyExit)
+    int n = 0;
+    void OnCollisionExit2D(Collision2D&) override { ++n; }
+};
+struct OnlyTriggerEnter : Component {
+    ROV_COMPONENT(OnlyTriggerEnter)
+    int n = 0;
+    void OnTriggerEnter2D(Collider2D&) override { ++n; }
+};
+struct OnlyTriggerExit : Component {
+    ROV_COMPONENT(OnlyTriggerExit)
+    int n = 0;
+    void OnTriggerExit2D(Collider2D&) override { ++n; }
+};
+}  // namespace
+
+TEST_F(ContactsTest, EachReportReachesTheComponentsThatListenForIt) {
+    EdgeGround();
+    GameObject* box = Box({0, 1.0f});
+    auto* stay = box->AddComponent<OnlyStay>();
+    auto* all = box->AddComponent<ContactLog>();
+    auto* exit = box->AddComponent<OnlyExit>();
+    auto* enter = box->AddComponent<OnlyEnter>();
+    auto* trigEnter = box->AddComponent<OnlyTriggerEnter>();
+    auto* trigExit = box->AddComponent<OnlyTriggerExit>();
+    // Land, rest, get thrown up, land again: every kind of report twice over.
+    Step(40);
+    for (int bounce = 0; bounce < 2; ++bounce) {
+        box->GetComponent<Rigidbody2D>()->SetVelocity({0, 8});
+        Step(120);  // up, down and resting again
+    }
+    EXPECT_EQ(all->enters, 3);
+    EXPECT_EQ(all->exits, 2);
+    EXPECT_GT(all->stays, 60);
+    EXPECT_EQ(enter->n, all->enters);
+    EXPECT_EQ(stay->n, all->stays);
+    EXPECT_EQ(exit->n, all->exits);
+    EXPECT_EQ(trigEnter->n + trigExit->n, 0);
+
+    // Through two trigger areas in a row.
+    for (float y : {-3.0f, -6.0f}) {
+        GameObject* area = GameObject::Create("Area");
+        area->transform()->localPosition = {10, y};
+        auto* c = area->AddComponent<BoxCollider2D>();
+        c->SetSize({2, 1});
+        c->SetIsTrigger(true);
+    }
+    DestroyImmediate(GameObject::Find("Ground"));
+    box->transform()->localPosition = {10, 0};
+    Step(90);
+    EXPECT_EQ(all->triggerEnters, 2);
+    EXPECT_EQ(all->triggerExits, 2);
+    EXPECT_EQ(trigEnter->n, 2);
+    EXPECT_EQ(trigExit->n, 2);
+}
