@@ -150,6 +150,11 @@ using namespace rov;
 
 namespace {
 
+int WarmFrames() {
+    const char* v = std::getenv("ROVANTA_WARM_FRAMES");
+    return v ? std::atoi(v) : 600;
+}
+
 // A level in god mode, driven by the bot until terrain streams, pickups pool and the HUD settles;
 // its sounds are made up front (a first play makes its clip).
 struct Level : bench::BenchLevel {
@@ -158,7 +163,7 @@ struct Level : bench::BenchLevel {
         MakeSounds();
         Ticks(60, 0.02);
         God();
-        for (int i = 0; i < 600; ++i) BotFrame();
+        for (int i = 0; i < WarmFrames(); ++i) BotFrame();
     }
 };
 

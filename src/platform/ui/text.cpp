@@ -151,6 +151,11 @@ Text::ScreenFit Text::FitOnScreen(const Affine2& m, const Rect& r) const {
 
 Vector2 Text::PreferredSize(float maxWidth) const {
     int px = std::max(1, fontSize);
+    // One unwrapped line (a counter, a label) is measured as it stands, without splitting it up.
+    const bool oneLine = text.find('\n') == std::string::npos && (text.empty() || text.back() != '\r');
+    if (oneLine && !(wrap && maxWidth > 0))
+        return {float(ui::TextLineWidth(bold, px, text)),
+                ui::TextLineHeight(bold, px) * std::max(0.1f, lineSpacing)};
     auto lines = ui::WrapText(text, bold, px, maxWidth, wrap && maxWidth > 0);
     float w = 0;
     for (auto& line : lines) w = std::max(w, float(ui::TextLineWidth(bold, px, line)));

@@ -3,6 +3,7 @@
 
 #include "offscreen.h"
 #include "platform/core/core.h"
+#include "platform/ui/font_cache.h"
 #include "platform/ui/ui.h"
 
 using namespace rov;
@@ -220,6 +221,39 @@ TEST(TextDraw, WrapsInsideTheWidthAndBestFitShrinks) {
     Box fit = LitBox(f.screen);
     ASSERT_FALSE(fit.empty());
     EXPECT_GE(fit.y0, 80);  // inside the 20-unit box at the bottom
+}
+
+// A counter places its "+N" by the digits' preferred width; a single line is measured directly, and
+// every kind of text must measure as its wrapped lines do.
+TEST(TextDraw, PreferredSizeIsTheWidestLineTimesTheLines) {
+    DrawFixture f;
+    Text* t = ui::MakeText(f.canvas->transform(), "Label", "", 20, Color::red(), TextAnchor::UpperLeft,
+                           ui::kBottomLeft, {0, 0}, {200, 100});
+    struct Case {
+        const char* text;
+        bool wrap;
+        float maxWidth;
+    };
+    for (const Case& c : std::vector<Case>{{"1 000", false, 0},
+                                           {"", false, 0},
+                                           {"12 345\r", false, 0},
+                                           {"one\ntwo three", false, 0},
+                                           {"one two three four", true, 60},
+                                           {"one two three four", true, 0},
+                                           {"one two three four", false, 60}}) {
+        SCOPED_TRACE(c.text);
+        t->text = c.text;
+        t->wrap = c.wrap;
+        t->lineSpacing = 1.5f;
+        const auto lines = ui::WrapText(t->text, t->bold, t->fontSize, c.maxWidth, c.wrap && c.maxWidth > 0);
+        float widest = 0;
+        for (const auto& line : lines)
+            widest = std::max(widest, float(ui::TextLineWidth(t->bold, t->fontSize, line)));
+        const Vector2 size = t->PreferredSize(c.maxWidth);
+        EXPECT_EQ(size.x, widest);
+        EXPECT_EQ(size.y,
+                  lines.size() * ui::TextLineHeight(t->bold, t->fontSize) * std::max(0.1f, t->lineSpacing));
+    }
 }
 
 TEST(SliderDraw, FillFollowsTheValue) {
