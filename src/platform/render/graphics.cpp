@@ -428,9 +428,10 @@ void Graphics::DrawGeometryRaw(const Texture* texture, const RawVertex* vertices
 
 // SDL's software rasteriser blends a textured triangle one pixel at a time through its generic
 // blitter, about three times slower than copying the triangle's texels into a clear scratch
-// target and blending that onto the frame with its ordinary alpha blit. The result differs only
-// by the blitters' rounding of partly transparent texels (one step in a channel at most). Only
-// for untinted triangles (a tint takes the slow path either way) lying wholly on the output.
+// target (the same coordinates, so the same pixels are covered) and blending that onto the
+// frame with its ordinary alpha blit. The result differs only by the blitters' rounding of
+// partly transparent texels (a few steps in a channel at most). Only for untinted triangles: a
+// tint takes the slow path either way.
 bool Graphics::BlendThroughScratch(const Texture& texture, const RawVertex* vertices, int vertexCount,
                                    const int* indices, int indexCount) {
     Uint32 format = 0;
@@ -445,9 +446,14 @@ bool Graphics::BlendThroughScratch(const Texture& texture, const RawVertex* vert
         y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
     }
     const int w = width(), h = height();
-    if (!(x0 >= 0 && y0 >= 0 && x1 < float(w) && y1 < float(h))) return false;
-    const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
-    const int iw = static_cast<int>(x1) + 2 - ix, ih = static_cast<int>(y1) + 2 - iy;
+    // The pixels the triangles can touch, on the output and inside the clip.
+    SDL_Rect area{std::max(0, static_cast<int>(std::floor(x0)) - 1),
+                  std::max(0, static_cast<int>(std::floor(y0)) - 1), 0, 0};
+    area.w = std::min(w, static_cast<int>(std::ceil(x1)) + 2) - area.x;
+    area.h = std::min(h, static_cast<int>(std::ceil(y1)) + 2) - area.y;
+    SDL_Rect clip{0, 0, w, h};
+    if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&area, &clip, &area)) return true;  // nothing of it shows
     if (!scratchTexture_ || scratchW_ != w || scratchH_ != h) {
         if (scratchTexture_) SDL_DestroyTexture(scratchTexture_);
         scratchTexture_ =
@@ -458,22 +464,18 @@ bool Graphics::BlendThroughScratch(const Texture& texture, const RawVertex* vert
     }
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     if (SDL_SetRenderTarget(renderer_, scratchTexture_) != 0) return false;
-    const SDL_Rect area{0, 0, std::min(iw, w), std::min(ih, h)};
     SDL_RenderSetClipRect(renderer_, &area);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderFillRect(renderer_, &area);
-    cutScratch_.assign(vertices, vertices + vertexCount);
-    for (RawVertex& v : cutScratch_) v.position = {v.position.x - float(ix), v.position.y - float(iy)};
     SDL_SetTextureBlendMode(texture.handle, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer_, texture.handle, reinterpret_cast<const SDL_Vertex*>(cutScratch_.data()),
-                       vertexCount, indices, indexCount);
+    SDL_RenderGeometry(renderer_, texture.handle, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                       indices, indexCount);
     SDL_SetTextureBlendMode(texture.handle, SDL_BLENDMODE_BLEND);
     texture.blendMode = SDL_BLENDMODE_BLEND;
     SDL_SetRenderTarget(renderer_, target);
     SetClip(clip_);
-    const SDL_Rect dst{ix, iy, area.w, area.h};
-    SDL_RenderCopy(renderer_, scratchTexture_, &area, &dst);
+    SDL_RenderCopy(renderer_, scratchTexture_, &area, &area);
     ++drawCalls_;
     return true;
 }

@@ -47,7 +47,9 @@ TEST_F(RenderTest, TurnedSeeThroughSpritesBlendLikeTintedOnesToARoundingStep) {
         Vector2 at;
         float turn, scale;
     };
-    const Placed placed[] = {{{-5, 1}, 25, 1}, {{3, -1}, -40, 1.5f}, {{6, 2}, 170, 0.7f}};
+    // The last one hangs over the screen's corner.
+    const Placed placed[] = {
+        {{-5, 1}, 25, 1}, {{3, -1}, -40, 1.5f}, {{6, 2}, 170, 0.7f}, {{-9.5f, 4.5f}, 60, 1}};
     std::vector<SpriteRenderer*> sprites;
     for (const Placed& p : placed) {
         SpriteRenderer* r = AddSprite(p.at, picture, 1);
@@ -61,7 +63,14 @@ TEST_F(RenderTest, TurnedSeeThroughSpritesBlendLikeTintedOnesToARoundingStep) {
     for (SpriteRenderer* r : sprites) r->gameObject()->SetActive(false);
     Draw();
     const Bitmap bare = frame;
-    for (SpriteRenderer* r : sprites) r->gameObject()->SetActive(true);
+    // A frame with the pictures turned a little less first: the scratch holds their texels
+    // then, and must not show them in the next frame.
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        sprites[i]->gameObject()->SetActive(true);
+        sprites[i]->transform()->localRotation = placed[i].turn - 7;
+    }
+    Draw();
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->transform()->localRotation = placed[i].turn;
     Draw();
     const Bitmap untinted = frame;
     // A tint one step short of white takes the pixel-by-pixel blend.
