@@ -1,6 +1,8 @@
 #include "terrain/mesh_piece.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace rov {
@@ -16,6 +18,25 @@ void ShiftedInto(std::vector<Vector3>& out, const std::vector<Vector3>& list, Ve
 
 void ShiftInPlace(std::vector<Vector3>& list, Vector3 by) {
     for (Vector3& v : list) v = v + by;
+}
+
+// The box that a strip of quads (even vertices along its lower edge, odd along its upper one,
+// left to right) fills without a gap: from its first column to its last, between the highest
+// point of the lower edge and the lowest of the upper one. None when the edges double back.
+std::optional<Rect> SolidBoxOf(const std::vector<Vector3>& vs) {
+    if (vs.size() < 4) return std::nullopt;
+    float bottom = vs[0].y, top = vs[1].y;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        if (i >= 2 && vs[i].x < vs[i - 2].x) return std::nullopt;
+        if (i % 2 == 0)
+            bottom = std::max(bottom, vs[i].y);
+        else
+            top = std::min(top, vs[i].y);
+    }
+    const float left = std::max(vs[0].x, vs[1].x);
+    const float right = std::min(vs[vs.size() - 2].x, vs.back().x);
+    if (right <= left || top <= bottom) return std::nullopt;
+    return Rect{left, bottom, right - left, top - bottom};
 }
 
 const char* PlaneName(MeshPlane p) {
@@ -250,10 +271,12 @@ void MeshPiece::CreateMesh() {
         triangles_.insert(triangles_.end(), {i, i + 1, i + 3});
         triangles_.insert(triangles_.end(), {i + 3, i + 2, i});
     }
+    const std::optional<Rect> solid = PlaneType == Plane::Front ? SolidBoxOf(drawn_) : std::nullopt;
     TextureCoordinates(uv_);
     mesh->SwapVertices(drawn_);
     mesh->SwapTriangles(triangles_);
     mesh->SwapUVs(uv_);
+    if (solid) mesh->SetSolidBox(*solid);
 
     if (meshRenderer) {
         int queue = -1;

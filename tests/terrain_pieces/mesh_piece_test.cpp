@@ -296,3 +296,49 @@ TEST_F(PiecesTest, ABallDroppedOnGeneratedGroundComesToRestOnTheEdge) {
     EXPECT_NEAR(ball->transform()->position().y, -1.7f, 0.05f);
     EXPECT_NEAR(ball->transform()->position().x, 12.3f, 0.05f);
 }
+
+// The front plane tells the renderer a box it fills without a gap, so whatever the opaque
+// ground covers is not drawn behind it. Every point of that box must lie in one of its drawn
+// triangles, on flat and turned pieces alike; the see-through planes promise nothing.
+TEST_F(PiecesTest, TheFrontsSolidBoxLiesInsideItsTriangles) {
+    auto inside = [](Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
+        auto side = [&](Vector2 u, Vector2 v) {
+            return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+        };
+        const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+        const float eps = 1e-4f;
+        return (d1 >= -eps && d2 >= -eps && d3 >= -eps) || (d1 <= eps && d2 <= eps && d3 <= eps);
+    };
+    // Gently turned pieces (a steep turn of a 20-unit-deep front leaves no box across its width).
+    for (float angle : {0.0f, 4.0f, -6.0f}) {
+        Settings s = BaseSettings({ZigZag(angle)});
+        auto vg = Generator(s);
+        MeshPiece front(vg.get(), MeshPlane::Front, &s);
+        front.PopulateKeyVerticies(MeshPlane::Front);
+        front.Create({3, 1, 0}, angle);
+        ASSERT_TRUE(front.mesh);
+        const std::optional<Rect> box = front.mesh->solidBox();
+        ASSERT_TRUE(box) << "angle " << angle;
+        EXPECT_GT(box->width, 1.0f) << "angle " << angle;
+        EXPECT_GT(box->height, 10.0f) << "angle " << angle;
+        const auto& v = front.mesh->vertices();
+        const auto& t = front.mesh->triangles();
+        for (int i = 0; i <= 20; ++i)
+            for (int j = 0; j <= 20; ++j) {
+                const Vector2 p{box->x + box->width * float(i) / 20, box->y + box->height * float(j) / 20};
+                bool found = false;
+                for (size_t k = 0; k + 2 < t.size() && !found; k += 3)
+                    found = inside(p, Vector2(v[size_t(t[k])]), Vector2(v[size_t(t[k + 1])]),
+                                   Vector2(v[size_t(t[k + 2])]));
+                EXPECT_TRUE(found) << "angle " << angle << ": (" << p.x << ", " << p.y << ") is not drawn";
+            }
+
+        MeshPiece detail(vg.get(), MeshPlane::Detail, &s);
+        detail.Create(Vector3{3, 1, 0} + s.DetailPlaneOffset, angle, front.KeyTopVerticies);
+        MeshPiece top(vg.get(), MeshPlane::Top, &s);
+        top.Create(front.StartTopMesh(), angle, front.KeyTopVerticies);
+        ASSERT_TRUE(detail.mesh && top.mesh);
+        EXPECT_FALSE(detail.mesh->solidBox());
+        EXPECT_FALSE(top.mesh->solidBox());
+    }
+}

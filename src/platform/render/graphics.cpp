@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <unordered_set>
 
@@ -416,6 +417,8 @@ void Graphics::DrawGeometryRaw(const Texture* texture, const RawVertex* vertices
         // Vertex colours carry the tint; the texture itself must not add its own.
         SDL_SetTextureColorMod(h, 255, 255, 255);
         SDL_SetTextureAlphaMod(h, 255);
+        if (!opaque && software_ && BlendThroughScratch(*texture, vertices, vertexCount, indices, indexCount))
+            return;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (SDL_RenderGeometry(renderer_, h, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
@@ -423,15 +426,76 @@ void Graphics::DrawGeometryRaw(const Texture* texture, const RawVertex* vertices
         ++drawCalls_;
 }
 
+// SDL's software rasteriser blends a textured triangle one pixel at a time through its generic
+// blitter, about three times slower than copying the triangle's texels into a clear scratch
+// target (the same coordinates, so the same pixels are covered) and blending that onto the
+// frame with its ordinary alpha blit. The result differs only by the blitters' rounding of
+// partly transparent texels (a few steps in a channel at most). Only for untinted triangles: a
+// tint takes the slow path either way.
+bool Graphics::BlendThroughScratch(const Texture& texture, const RawVertex* vertices, int vertexCount,
+                                   const int* indices, int indexCount) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(texture.handle, &format, nullptr, nullptr, nullptr) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;  // the fast copy needs the scratch's own format
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    for (int i = 0; i < vertexCount; ++i) {
+        const RawVertex& v = vertices[i];
+        if (v.color.r != 255 || v.color.g != 255 || v.color.b != 255 || v.color.a != 255) return false;
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    const int w = width(), h = height();
+    // The pixels the triangles can touch, on the output and inside the clip.
+    SDL_Rect area{std::max(0, static_cast<int>(std::floor(x0)) - 1),
+                  std::max(0, static_cast<int>(std::floor(y0)) - 1), 0, 0};
+    area.w = std::min(w, static_cast<int>(std::ceil(x1)) + 2) - area.x;
+    area.h = std::min(h, static_cast<int>(std::ceil(y1)) + 2) - area.y;
+    SDL_Rect clip{0, 0, w, h};
+    if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&area, &clip, &area)) return true;  // nothing of it shows
+    if (!scratchTexture_ || scratchW_ != w || scratchH_ != h) {
+        if (scratchTexture_) SDL_DestroyTexture(scratchTexture_);
+        scratchTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        scratchW_ = w, scratchH_ = h;
+        if (!scratchTexture_) return false;
+        SDL_SetTextureBlendMode(scratchTexture_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, scratchTexture_) != 0) return false;
+    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &area);
+    SDL_SetTextureBlendMode(texture.handle, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, texture.handle, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                       indices, indexCount);
+    SDL_SetTextureBlendMode(texture.handle, SDL_BLENDMODE_BLEND);
+    texture.blendMode = SDL_BLENDMODE_BLEND;
+    SDL_SetRenderTarget(renderer_, target);
+    SetClip(clip_);
+    SDL_RenderCopy(renderer_, scratchTexture_, &area, &area);
+    ++drawCalls_;
+    return true;
+}
+
 void Graphics::SetClip(std::optional<Rect> clip) {
     clip_ = clip;
     clipEmpty_ = false;
-    if (!clip) {
+    if (!clip && !visible_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
-    int x1 = static_cast<int>(std::ceil(clip->xMax())), y1 = static_cast<int>(std::ceil(clip->yMax()));
+    int x0 = INT_MIN, y0 = INT_MIN, x1 = INT_MAX, y1 = INT_MAX;
+    if (clip) {
+        x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
+        x1 = static_cast<int>(std::ceil(clip->xMax())), y1 = static_cast<int>(std::ceil(clip->yMax()));
+    }
+    if (visible_) {
+        x0 = std::max(x0, visible_->x), y0 = std::max(y0, visible_->y);
+        x1 = std::min(x1, visible_->x + visible_->w), y1 = std::min(y1, visible_->y + visible_->h);
+    }
     if (x1 <= x0 || y1 <= y0) {
         // SDL reads an empty clip rectangle as "no clipping"; we skip drawing instead.
         clipEmpty_ = true;
@@ -439,6 +503,12 @@ void Graphics::SetClip(std::optional<Rect> clip) {
     }
     SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void Graphics::SetOcclusion(std::optional<PixelRect> visible) {
+    if (!visible && !visible_) return;
+    visible_ = visible;
+    SetClip(clip_);
 }
 
 TextureRef Graphics::CreateTexture(int w, int h, const std::vector<uint32_t>& rgba, const std::string& name,
@@ -507,6 +577,9 @@ void Graphics::SetFrameCacheEnabled(bool on) {
 }
 
 void Graphics::DropFrameCache() {
+    if (scratchTexture_) SDL_DestroyTexture(scratchTexture_);
+    scratchTexture_ = nullptr;
+    scratchW_ = scratchH_ = 0;
     if (cacheTexture_) SDL_DestroyTexture(cacheTexture_);
     cacheTexture_ = nullptr;
     cacheW_ = cacheH_ = 0;
@@ -602,7 +675,15 @@ bool Graphics::EnsureCacheTexture(int w, int h) {
 
 void Graphics::CopyCache() {
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, cacheTexture_, nullptr, nullptr);
+    if (visible_) {
+        // Only what stays in sight; the rest of the copy would be painted over.
+        SDL_Rect r{std::max(visible_->x, 0), std::max(visible_->y, 0), 0, 0};
+        r.w = std::min(visible_->x + visible_->w, cacheW_) - r.x;
+        r.h = std::min(visible_->y + visible_->h, cacheH_) - r.y;
+        if (r.w > 0 && r.h > 0) SDL_RenderCopy(renderer_, cacheTexture_, &r, &r);
+    } else {
+        SDL_RenderCopy(renderer_, cacheTexture_, nullptr, nullptr);
+    }
     ++drawCalls_;
 }
 
@@ -622,6 +703,9 @@ void Graphics::ResolveDeferred(bool stopTracking) {
         CopyCache();
         cachedItems_ = n;
     } else if (n > 0 && EnsureCacheTexture(w, h) && SDL_SetRenderTarget(renderer_, cacheTexture_) == 0) {
+        // The cache holds whole frames: what is hidden now may show in the next one.
+        const std::optional<PixelRect> visible = visible_;
+        visible_.reset();
         SetClip(clip_);  // a new target starts unclipped in SDL
         int from = 0;
         if (hit_ >= 0 && hit_ == cacheIndex_) {
@@ -632,6 +716,7 @@ void Graphics::ResolveDeferred(bool stopTracking) {
         }
         replay(from);
         SDL_SetRenderTarget(renderer_, nullptr);
+        visible_ = visible;
         SetClip(clip_);
         CopyCache();
         cacheIndex_ = n - 1;

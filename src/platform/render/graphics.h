@@ -147,7 +147,7 @@ class Graphics {
     // what the cache holds back of it drawn, so no held-back number points at a new item.
     void FlushDeferredOf(const DeferredDrawer* drawer);
     void SetFrameCacheEnabled(bool on);
-    // Frees the cache's texture (before the SDL renderer goes).
+    // Frees the cache's texture and the blending scratch (before the SDL renderer goes).
     void DropFrameCache();
     // Tracked items that came from the cached copy in the last frame (benchmarks, tests).
     int cachedItems() const { return lastCachedItems_; }
@@ -170,6 +170,10 @@ class Graphics {
     // Clipping in screen pixels; an empty rectangle hides everything until the clip is reset.
     void SetClip(std::optional<Rect> clip);
     std::optional<Rect> clip() const { return clip_; }
+    // Pixels outside `visible` will be painted over, opaque, later in the frame: nothing drawn
+    // until this is reset reaches them (every clip is cut to it; clip() still says what was
+    // asked for). The frame cache keeps whole frames and puts only this part of them on screen.
+    void SetOcclusion(std::optional<PixelRect> visible);
 
     // Textures made from pixels, one uint32 per pixel as 0xRRGGBBAA (straight alpha), row-major,
     // top row first. Null (with one log line) when the size is bad or SDL refuses.
@@ -189,6 +193,7 @@ class Graphics {
     SDL_Renderer* renderer_;
     bool software_ = false;
     std::optional<Rect> clip_;
+    std::optional<PixelRect> visible_;
     bool clipEmpty_ = false;
     int drawCalls_ = 0;
     std::vector<RawVertex> scratch_;
@@ -201,6 +206,10 @@ class Graphics {
         int item;
     };
     void RawClear(Color c);
+    bool BlendThroughScratch(const Texture& texture, const RawVertex* vertices, int vertexCount,
+                             const int* indices, int indexCount);
+    SDL_Texture* scratchTexture_ = nullptr;
+    int scratchW_ = 0, scratchH_ = 0;
     void Interrupt() {
         if (deferring_) ResolveDeferred(true);
     }

@@ -20,6 +20,10 @@ uint64_t NextMeshStamp() {
 void Mesh::Touch() {
     version_ = NextMeshStamp();
     boundsValid_ = false;
+    solidBox_.reset();
+}
+void Mesh::SetSolidBox(Rect box) {
+    if (box.width > 0 && box.height > 0) solidBox_ = box;
 }
 void Mesh::SetVertices(std::vector<Vector3> v) {
     vertices_ = std::move(v);
@@ -201,6 +205,26 @@ std::optional<Rect> MeshRenderer::WorldBounds() const {
     Vector2 c[4] = {m.Apply(b.x, b.y), m.Apply(b.xMax(), b.y), m.Apply(b.xMax(), b.yMax()),
                     m.Apply(b.x, b.yMax())};
     return BoundsOf(c, 4);
+}
+
+std::optional<Rect> MeshRenderer::OpaqueWorldBox() const {
+    auto* f = GetComponent<MeshFilter>();
+    if (!f || !f->mesh || !f->mesh->solidBox()) return std::nullopt;
+    const Material* mat = sharedMaterial.get();
+    if (mat) {
+        if (mat->color.a < 1.0f) return std::nullopt;
+        // A texture not painted yet is drawn as plain colour; once painted it must be opaque.
+        const Texture* t = mat->mainTexture.get();
+        if (t && t->handle && !t->opaque) return std::nullopt;
+        if (t && !t->handle && t->paintOnFirstUse) return std::nullopt;
+    }
+    for (const Color& c : f->mesh->colors())
+        if (c.a < 1.0f) return std::nullopt;
+    Affine m = LocalToWorld(transform());
+    if (m.ex.y != 0.0f || m.ey.x != 0.0f) return std::nullopt;  // turned: the box is no longer square on
+    Rect b = *f->mesh->solidBox();
+    Vector2 c[2] = {m.Apply(b.x, b.y), m.Apply(b.xMax(), b.yMax())};
+    return BoundsOf(c, 2);
 }
 
 void MeshRenderer::DrawWorld(Graphics& g, const ViewTransform& view) {

@@ -5,6 +5,7 @@
 // `wrapRepeat` UVs beyond 0..1 repeat the texture.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class Mesh {
     void RecalculateNormals();
     // The x/y box around all vertices.
     Rect bounds() const;
+    // A box (mesh space) that the triangles cover without a gap, as the mesh's maker knows it;
+    // lets an opaque mesh hide what is drawn before it. Any later change to the mesh drops it.
+    void SetSolidBox(Rect box);
+    std::optional<Rect> solidBox() const { return solidBox_; }
     // Bumped by every change; renderers rebuild their cached geometry when it moves.
     uint64_t version() const { return version_; }
 
@@ -51,6 +56,7 @@ class Mesh {
     std::vector<Vector3> normals_;
     mutable Rect bounds_{};
     mutable bool boundsValid_ = false;
+    std::optional<Rect> solidBox_;
     uint64_t version_ = 0;
 };
 using MeshRef = std::shared_ptr<Mesh>;
@@ -92,6 +98,9 @@ class MeshRenderer : public WorldRenderer {
     int renderQueue() const override { return sharedMaterial ? sharedMaterial->renderQueue : 0; }
     void DrawWorld(Graphics& g, const ViewTransform& view) override;
     std::optional<Rect> WorldBounds() const override;
+    // The mesh's solid box in world space, when every pixel drawn there is opaque (an opaque
+    // texture, or none, under opaque colours) and the object is not turned.
+    std::optional<Rect> OpaqueWorldBox() const override;
 
     // Number of triangles last sent to the GPU (after cutting along texture tiles).
     size_t drawnTriangleCount() const { return cache_ ? cache_->indices.size() / 3 : 0; }

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +143,9 @@ bool Renderer::Init(std::string* /*error*/) {
     // ROVANTA_FRAME_CACHE=0 draws every frame in full (to compare pixels or costs with the cache).
     if (const char* v = std::getenv("ROVANTA_FRAME_CACHE"); v && std::string(v) == "0")
         graphics_->SetFrameCacheEnabled(false);
+    // ROVANTA_OCCLUSION=0 draws what the ground hides too (to compare pixels or costs).
+    if (const char* v = std::getenv("ROVANTA_OCCLUSION"); v && std::string(v) == "0")
+        occlusion_ = Occlusion::Off;
     textures_ = std::make_unique<TextureCache>(*graphics_);
     fonts_ = std::make_unique<Fonts>(*graphics_);
     LiveRenderers().push_back(this);
@@ -197,10 +201,38 @@ void Renderer::DrawFrame() {
     g.BeginFrame(cam ? cam->backgroundColor.WithAlpha(1) : Color::black());
     if (cam) {
         ViewTransform view = ViewTransform::Of(*cam, width(), height());
+        drawList_.clear();
         for (WorldRenderer* r : WorldRenderer::ActiveInDrawOrder()) {
             if (auto b = r->WorldBounds(); b && !view.Overlaps(*b)) continue;
-            r->DrawWorld(g, view);
+            drawList_.push_back(r);
         }
+        // Opaque renderers that together cover a band along the bottom of the screen (the
+        // ground) hide it from everything drawn before them: those draw above the band only.
+        size_t firstCover = drawList_.size();
+        std::optional<PixelRect> visible;
+        const bool occlude =
+            occlusion_ == Occlusion::Always || (occlusion_ == Occlusion::GpuOnly && !software_);
+        if (occlude && view.b == 0 && view.c == 0) {
+            coverBoxes_.clear();
+            for (size_t i = 0; i < drawList_.size(); ++i) {
+                auto box = drawList_[i]->OpaqueWorldBox();
+                if (!box) continue;
+                Vector2 p[2] = {view.Apply({box->x, box->y}), view.Apply({box->xMax(), box->yMax()})};
+                coverBoxes_.push_back(BoundsOf(p, 2));
+                firstCover = std::min(firstCover, i);
+            }
+            const float w = static_cast<float>(width()), h = static_cast<float>(height());
+            if (auto row = CoveredFromRow(coverBoxes_, w, h)) {
+                // Two rows of slack for how rasterisers round triangle edges.
+                const int keep = static_cast<int>(std::ceil(*row)) + 2;
+                if (keep < height()) visible = PixelRect{0, 0, width(), keep};
+            }
+        }
+        for (size_t i = 0; i < drawList_.size(); ++i) {
+            g.SetOcclusion(i < firstCover ? visible : std::nullopt);
+            drawList_[i]->DrawWorld(g, view);
+        }
+        g.SetOcclusion(std::nullopt);
     }
     for (ScreenLayer* layer : ScreenLayer::ActiveInDrawOrder()) {
         g.SetClip(std::nullopt);

@@ -5,6 +5,7 @@
 // Windowed, every frame is drawn; headless, only frames that were asked for (a capture).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/render/art.h"
@@ -15,6 +16,8 @@
 struct SDL_Window;
 
 namespace rov {
+
+class WorldRenderer;
 
 class Renderer : public System {
   public:
@@ -50,6 +53,11 @@ class Renderer : public System {
     bool SaveScreenshot(const std::string& path);
     // Draws every frame even headless (benchmarks).
     void SetAlwaysDraw(bool on) { alwaysDraw_ = on; }
+    // Whether world renderers skip what opaque renderers after them cover. By default only on
+    // a GPU renderer: SDL's software renderer samples a scaled copy that is cut by a clip a
+    // little differently from a whole one, and gains next to nothing (its cost is elsewhere).
+    enum class Occlusion { GpuOnly, Always, Off };
+    void SetOcclusion(Occlusion mode) { occlusion_ = mode; }
 
     // Draws one frame into the back buffer without presenting.
     void DrawFrame();
@@ -73,6 +81,9 @@ class Renderer : public System {
     bool videoInit_ = false;
     bool software_ = false;
     bool alwaysDraw_ = false;
+    Occlusion occlusion_ = Occlusion::GpuOnly;
+    std::vector<WorldRenderer*> drawList_;
+    std::vector<Rect> coverBoxes_;
     std::unique_ptr<Graphics> graphics_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Fonts> fonts_;

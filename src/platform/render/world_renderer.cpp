@@ -60,6 +60,26 @@ Rect BoundsOf(const Vector2* p, size_t n) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+std::optional<float> CoveredFromRow(std::vector<Rect>& boxes, float width, float height) {
+    // Only boxes that reach the bottom edge can make a band along it.
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [height](const Rect& b) { return b.yMax() < height || b.width <= 0; }),
+                boxes.end());
+    std::sort(boxes.begin(), boxes.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    float reach = 0, top = 0;
+    bool any = false;
+    for (const Rect& b : boxes) {
+        if (reach >= width) break;
+        if (b.xMax() <= reach) continue;
+        if (b.x > reach) return std::nullopt;  // a gap (boxes that only meet count as touching)
+        reach = b.xMax();
+        top = any ? std::max(top, b.y) : b.y;
+        any = true;
+    }
+    if (!any || reach < width) return std::nullopt;
+    return std::max(top, 0.0f);
+}
+
 ScreenLayer::ScreenLayer() : serial_(render_detail::NextSerial()) {
     ScreenList().Add(this, slot_);
 }
