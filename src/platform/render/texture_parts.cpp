@@ -109,7 +109,8 @@ constexpr int kGpuBand = 16, kGpuMinRun = 48;
 // Sizes kept per picture (a window being resized goes through many).
 constexpr size_t kMaxCopies = 2;
 
-// The first SDL_GetRenderTarget result is the real one; SDL keeps no stack of targets.
+// Draws into `target` while it lives, then back into whatever was drawn into before (the output,
+// or the frame cache's texture when it is catching up).
 class TargetSwitch {
   public:
     TargetSwitch(SDL_Renderer* r, SDL_Texture* target) : r_(r), before_(SDL_GetRenderTarget(r)) {
