@@ -3,6 +3,7 @@
 // same size. Goals: garage <= 6 ms and level <= 8 ms at 720p; both <= 14 ms at 1080p.
 #include <benchmark/benchmark.h>
 
+#include "backdrop_only.h"
 #include "bench_scenes.h"
 
 using namespace rov;
@@ -24,6 +25,26 @@ BENCHMARK(BM_DrawnFrame)
     ->Args({kClear, 1920, 1080})
     ->Args({kGarage, 1920, 1080})
     ->Args({kLevel, 1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// Level 1 with only its backdrop drawn (sky, sun, the three scrolling layers and the strip
+// under them): every other world renderer and screen layer is switched off, the car still drives
+// and the layers scroll. Its floor is the clear+present row of the same size; the level frame
+// less this row is what the rest of the level costs.
+void BM_BackdropOnly(benchmark::State& state) {
+    Drawn d(kLevel, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
+    DrawOnlyTheBackdrop();
+    for (auto _ : state) {
+        d.engine.Tick(1.0 / 60);
+        state.PauseTiming();
+        DrawOnlyTheBackdrop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BackdropOnly)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

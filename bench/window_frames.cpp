@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "backdrop_only.h"
 #include "bench_scenes.h"
 
 using namespace rov;
@@ -33,6 +34,28 @@ BENCHMARK(BM_WindowFrame)
     ->Args({kClear, 1920, 1080})
     ->Args({kGarage, 1920, 1080})
     ->Args({kLevel, 1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Level 1 with only its backdrop drawn, in the same window set-up; its floor is the
+// clear+present row of the same size.
+void BM_WindowBackdropOnly(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    Drawn d(kLevel, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+    DrawOnlyTheBackdrop();
+    for (auto _ : state) {
+        d.engine.Tick(1.0 / 60);
+        state.PauseTiming();
+        DrawOnlyTheBackdrop();
+        state.ResumeTiming();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowBackdropOnly)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -341,6 +341,8 @@ void BuildLayer(Transform* canvas, const LayerDef& def, const std::string& key) 
     RectTransform* layer = ui::MakeRect(canvas, def.name, ui::kBottom, {0, def.y},
                                         {float(kLayerPeriod * kLayerTiles), float(def.height)});
     SpriteRef sprite = ArtSprite(key, def.make);
+    // Most of a layer is clear sky above its outline or solid ground below it.
+    if (sprite && sprite->texture) sprite->texture->drawInParts = true;
     for (int i = 0; i < kLayerTiles; ++i) {
         Image* tile = ui::MakeImage(layer->transform(), std::string(def.name) + "Tile" + std::to_string(i),
                                     Color::white(), ui::kBottomLeft, {float(i * kLayerPeriod), 0},
@@ -379,6 +381,7 @@ GameObject* BuildBackground(int levelID) {
             ui::MakeImage(skyRect->transform(), "Sun", Color::white(), {0.78f, y}, {0, 0}, {side, side});
         ui::RectOf(sun->gameObject())->pivot = {0.5f, 0.5f};
         sun->sprite = ArtSprite(key + "sun", [theme] { return SunPicture(theme, 256); });
+        if (sun->sprite && sun->sprite->texture) sun->sprite->texture->drawInParts = true;
         sun->raycastTarget = false;
         if (!sun->sprite) sun->color = Color::clear();
     }

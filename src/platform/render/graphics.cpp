@@ -3,13 +3,16 @@
 #include <SDL2/SDL.h>
 
 #include <cstddef>
+#include <cstdlib>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <unordered_set>
 
 #include "platform/core/log.h"
+#include "platform/render/texture_parts.h"
 
 namespace rov {
 namespace {
@@ -184,9 +187,18 @@ void Strips(const Poly& poly, int axis, Poly& scratchA, Poly& scratchB, Fn&& nex
 
 }  // namespace
 
+Texture::Texture() = default;
+
 Texture::~Texture() {
     LiveTextures().erase(this);
+    parts.reset();
     if (handle) SDL_DestroyTexture(handle);
+}
+
+size_t Texture::scaledCopies() const {
+    if (!parts) return 0;
+    return static_cast<size_t>(
+        std::count_if(parts->copies.begin(), parts->copies.end(), [](const auto& c) { return c.scaled; }));
 }
 
 bool Texture::Realise() const {
@@ -226,6 +238,7 @@ TextureRef Graphics::CreateLazyTexture(int w, int h, const std::string& name, bo
 void Texture::ReleaseAllOf(SDL_Renderer* renderer) {
     for (Texture* t : LiveTextures()) {
         if (t->owner != renderer) continue;
+        t->parts.reset();
         if (t->handle) SDL_DestroyTexture(t->handle);
         t->handle = nullptr;
         t->owner = nullptr;
@@ -259,6 +272,8 @@ Graphics::Graphics(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // ROVANTA_DRAW_PARTS=0 draws every picture whole (to compare pixels or costs).
+    if (const char* v = std::getenv("ROVANTA_DRAW_PARTS"); v && std::string(v) == "0") drawInPartsOn_ = false;
 }
 
 int Graphics::width() const {
@@ -325,6 +340,9 @@ void Graphics::DrawTexture(const Texture& t, const PixelRect* src, const Rect& d
                            float rotationDeg, std::optional<Vector2> pivot, bool flipX, bool flipY) {
     if (clipEmpty_ || dst.width == 0 || dst.height == 0 || tint.a <= 0 || !t.Ready()) return;
     Interrupt();
+    if (rotationDeg == 0.0f && t.drawInParts && drawInPartsOn_ && !flipX && !flipY &&
+        DrawInParts(t, src, dst, tint))
+        return;
     Color8 c = ToColor8(tint);
     if (rotationDeg == 0.0f) {
         SDL_SetTextureColorMod(t.handle, c.r, c.g, c.b);

@@ -19,6 +19,8 @@ struct SDL_Surface;
 
 namespace rov {
 
+struct TextureParts;  // texture_parts.h
+
 // A pixel rectangle, a colour of 8-bit channels and a vertex, laid out as SDL's renderer takes
 // them (graphics.cpp checks that).
 struct PixelRect {
@@ -46,7 +48,7 @@ struct Texture {
     int width = 0, height = 0;
     std::string name;
     SDL_Renderer* owner = nullptr;
-    Texture() = default;
+    Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     ~Texture();
@@ -61,6 +63,15 @@ struct Texture {
     bool opaque = false;
     // The blend mode last set on the SDL texture (so it is only changed when it must be).
     mutable int blendMode = -1;
+    // For big pictures with wide clear or solid areas (scenery): an unrotated, unmirrored
+    // DrawTexture skips the fully transparent parts and copies the fully opaque ones without
+    // blending; on the software renderer the picture is also kept stretched to the size it is
+    // drawn at, so a copy is a blit instead of a stretch into a scratch surface every time. The
+    // pixels are the same as drawing it whole.
+    bool drawInParts = false;
+    mutable std::unique_ptr<TextureParts> parts;  // made on the first draw in parts
+    // Scaled copies kept for drawing in parts (tests).
+    size_t scaledCopies() const;
     // Frees every texture made on `renderer` (before the renderer itself is destroyed).
     static void ReleaseAllOf(SDL_Renderer* renderer);
 
@@ -215,6 +226,8 @@ class Graphics {
     }
     void ResolveDeferred(bool stopTracking);
     bool EnsureCacheTexture(int w, int h);
+    bool DrawInParts(const Texture& t, const PixelRect* src, const Rect& dst, Color tint);
+    bool drawInPartsOn_ = true;
     void CopyCache();
     bool cacheEnabled_ = true;
     bool tracking_ = false;
