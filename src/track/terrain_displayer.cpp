@@ -73,10 +73,14 @@ void TerrainDisplayer::Start() {
 }
 
 void TerrainDisplayer::Update() {
-    if (extensionRunning) return;
+    if (!extensionRunning) GenerateTerrainRoutine(kLead);
+}
+
+void TerrainDisplayer::GenerateTerrainRoutine(float leadAmount) {
     extensionRunning = true;
-    GenerateTerrain(kLead);
-    // As `co_await Seconds{kPassInterval}` right after the pass would wait.
+    GenerateTerrain(leadAmount);
+    // The wait, as `co_await Seconds{kPassInterval}` right after the pass would wait; the pass
+    // timer clears extensionRunning when it is over.
     passUntil_ = static_cast<double>(Time::time) + kPassInterval;
     passFrame_ = Time::frameCount;
     if (!timerRunning_) StartCoroutine(PassTimer());
@@ -99,13 +103,6 @@ Routine TerrainDisplayer::PassTimer() {
         }};
         extensionRunning = false;
     }
-}
-
-Routine TerrainDisplayer::GenerateTerrainRoutine(float leadAmount) {
-    extensionRunning = true;
-    GenerateTerrain(leadAmount);
-    co_await Seconds{kPassInterval};
-    extensionRunning = false;
 }
 
 void TerrainDisplayer::GenerateTerrain(float leadAmount) {

@@ -58,8 +58,8 @@ class TerrainDisplayer : public Component {
     void Setup();
     void Cleanup();
     // One pass, then kPassInterval seconds of waiting (scaled time, at least one frame) before
-    // Update may start the next.
-    Routine GenerateTerrainRoutine(float leadAmount);
+    // Update may start the next; the waiting is done by the pass timer below.
+    void GenerateTerrainRoutine(float leadAmount);
     void GenerateTerrain(float leadAmount);
     // The same pass for given view edges (what GenerateTerrain measures from the camera).
     void GenerateTerrainBetween(float beginX, float right, float leadAmount);
