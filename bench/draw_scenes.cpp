@@ -34,13 +34,7 @@ BENCHMARK(BM_DrawnFrame)
 // less this row is what the rest of the level costs.
 void BM_BackdropOnly(benchmark::State& state) {
     Drawn d(kLevel, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
-    DrawOnlyTheBackdrop();
-    for (auto _ : state) {
-        d.engine.Tick(1.0 / 60);
-        state.PauseTiming();
-        DrawOnlyTheBackdrop();
-        state.ResumeTiming();
-    }
+    TickBackdropFrames(state, d.engine);
 }
 BENCHMARK(BM_BackdropOnly)
     ->Args({1280, 720})

@@ -43,13 +43,7 @@ BENCHMARK(BM_WindowFrame)
 void BM_WindowBackdropOnly(benchmark::State& state) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     Drawn d(kLevel, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
-    DrawOnlyTheBackdrop();
-    for (auto _ : state) {
-        d.engine.Tick(1.0 / 60);
-        state.PauseTiming();
-        DrawOnlyTheBackdrop();
-        state.ResumeTiming();
-    }
+    TickBackdropFrames(state, d.engine);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
